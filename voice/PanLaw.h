@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cmath>
+
+#include "dsp/Math.h"
+
+namespace virela {
+
+struct PanGains {
+    float left, right;
+};
+
+// Both gains equal the level in the centre. Toward the sides, at -1 and 1, the law gives up some of the 3 dB that
+// constant power would add.
+inline PanGains panGains(float position, float level) {
+    const float angle = position * (kPi / 4.0f);
+    const float cosine = std::cos(angle), sine = std::sin(angle);
+    const float gain = level * (1.0f - 0.1586f * std::abs(position));
+    return {(cosine - sine) * gain, (sine + cosine) * gain};
+}
+
+}  // namespace virela
