@@ -15,6 +15,7 @@
 #include "model/PitchSet.h"
 #include "model/RatioLockSet.h"
 #include "model/SampleBuffer.h"
+#include "voice/filter/FilterMode.h"
 #include "voice/matrix/ModRoute.h"
 
 namespace virela {
@@ -92,14 +93,6 @@ struct TransportInputs {
     double bpm = 120.0;
     bool playing = false;
     std::int64_t songPosition = 0;  // in frames, at the block's start
-};
-
-// A filter whose mode differs between the two sides.
-struct FilterModeMorph {
-    bool morphing = false;
-    int mode = 0;  // the one that the applied parameter names
-    int modeA = 0, modeB = 0;
-    float mix = 0.0f;
 };
 
 struct MorphInputs {

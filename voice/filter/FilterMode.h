@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+
+#include "dsp/Block64.h"
+
+namespace virela {
+
+enum class FilterType : int { StateVariable, Ladder };
+enum class FilterMode : int { LowPass, HighPass, BandPass, Notch };
+
+struct FilterCode {
+    FilterType type = FilterType::StateVariable;
+    FilterMode mode = FilterMode::LowPass;
+    bool operator==(const FilterCode&) const = default;
+};
+
+// A filter whose mode differs between the two sides.
+struct FilterModeMorph {
+    bool morphing = false;
+    int mode = 0;  // the one that the applied parameter names
+    int modeA = 0, modeB = 0;
+    float mix = 0.0f;
+};
+
+// The output that a filter gives over one block: one mode, or a blend of two.
+struct ModeBlend {
+    FilterMode from = FilterMode::LowPass, to = FilterMode::LowPass;
+    Block64 amount;  // 0 is `from`; unused while the two are the same
+
+    bool morphing() const { return from != to; }
+};
+
+// The samples of a block from `begin` up to, but without, `end`.
+struct SampleRun {
+    int begin = 0, end = kBlockSize;
+
+    int size() const { return end - begin; }
+    auto of(auto& block) const { return std::span(block.data() + begin, block.data() + end); }
+};
+
+}  // namespace virela

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/HalfBand.h"
+#include "voice/filter/FilterMode.h"
+
+namespace virela {
+
+// The trapezoidal state-variable filter, in a plain and a saturating form. Audio thread only.
+
+struct SvfIntegrators {
+    float band = 0.0f, low = 0.0f;
+};
+
+// The saturating form runs at four times the sample rate.
+struct SvfState {
+    Upsampler<15> toDoubleRate, toQuadRate;
+    SvfIntegrators integrators;
+    Decimator<15, DecimateAt::Second> fromQuadRate, fromDoubleRate;
+};
+
+inline constexpr float kSaturatingSvfLatency = 9.75f;  // samples
+
+struct SvfControls {
+    const Block64& gain;     // of the integrators: the tangent of pi times the cutoff in cycles per step
+    const Block64& damping;  // 1 / Q
+    const ModeBlend& modes;
+};
+
+void renderSvf(SvfIntegrators& state, const SvfControls& controls, SampleRun run, const Block64& in, Block64& out);
+
+// Both integrators pass through tanh curves, which `drive` steepens and shifts as it goes from 0 to 1.
+void renderSvf4x(SvfState& state, const SvfControls& controls, const Block64& drive, SampleRun run, const Block64& in,
+                 Block64& out);
+
+}  // namespace virela
