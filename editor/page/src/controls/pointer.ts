@@ -1,0 +1,139 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+
+declare global {
+  interface Window {
+    /** The plate's current zoom factor. */
+    __virelaScale?: number;
+  }
+}
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export const plateScale = (): number => window.__virelaScale ?? 1;
+
+/** An element's box in the window pixels that pointer events use. WebKit reports boxes without the CSS zoom. */
+export function windowBox(element: Element): DOMRect {
+  const box = element.getBoundingClientRect();
+  const plate = element.closest<HTMLElement>('.plate');
+  const scale = plateScale();
+  if (!plate) return box;
+  const reported = plate.getBoundingClientRect().width / plate.offsetWidth;
+  const factor = Math.abs(reported - scale) <= Math.abs(reported - 1) ? 1 : scale;
+  return new DOMRect(box.x * factor, box.y * factor, box.width * factor, box.height * factor);
+}
+
+/** An element's box in plate pixels, measured from the corner of `origin`. */
+export function boxWithin(origin: Element, element: Element): DOMRect {
+  const from = windowBox(origin);
+  const box = windowBox(element);
+  const scale = plateScale();
+  return new DOMRect((box.x - from.x) / scale, (box.y - from.y) / scale, box.width / scale, box.height / scale);
+}
+
+/** Where the pointer is across an element: 0..1 inside it, from the top left. */
+export function fractionIn(element: Element, event: { clientX: number; clientY: number }): Point {
+  const box = windowBox(element);
+  return { x: (event.clientX - box.x) / box.width, y: (event.clientY - box.y) / box.height };
+}
+
+export interface DragMove {
+  event: PointerEvent;
+  /** Movement since the previous move, in plate pixels. */
+  step: Point;
+  /** Movement since the press, in plate pixels. */
+  total: Point;
+}
+
+export interface DragHandlers {
+  /** Plate pixels the pointer must travel before the press counts as a drag. */
+  threshold?: number;
+  move?(move: DragMove): void;
+  end?(moved: boolean, event: PointerEvent): void;
+}
+
+/** Follows a press of the primary button until its release. Call it from a pointer-down handler. */
+export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, end }: DragHandlers): void {
+  if (press.button !== 0) return;
+  const { pointerId, clientX, clientY } = press;
+  const listening = new AbortController();
+  let last: Point = { x: 0, y: 0 };
+  let moved = false;
+
+  const onMove = (event: PointerEvent) => {
+    if (event.pointerId !== pointerId) return;
+    const total = { x: (event.clientX - clientX) / plateScale(), y: (event.clientY - clientY) / plateScale() };
+    const distance = Math.hypot(total.x, total.y);
+    if (!moved && (distance === 0 || distance < threshold)) return;
+    moved = true;
+    move?.({ event, total, step: { x: total.x - last.x, y: total.y - last.y } });
+    last = total;
+  };
+  const onEnd = (event: PointerEvent) => {
+    if (event.pointerId !== pointerId) return;
+    listening.abort();
+    end?.(moved, event);
+  };
+
+  press.currentTarget.setPointerCapture(pointerId);
+  const options = { signal: listening.signal, capture: true };
+  document.addEventListener('pointermove', onMove, options);
+  document.addEventListener('pointerup', onEnd, options);
+  document.addEventListener('pointercancel', onEnd, options);
+}
+
+/** A ref that always holds the latest value, for listeners that outlive a render. */
+export function useLatest<T>(value: T): { readonly current: T } {
+  const ref = useRef(value);
+  useLayoutEffect(() => {
+    ref.current = value;
+  });
+  return ref;
+}
+
+export type Direction = 1 | -1;
+
+/** A ref for an element that the wheel steps: up is 1, and Shift asks for fine steps. */
+export function useWheel(onStep: ((direction: Direction, fine: boolean) => void) | undefined) {
+  const latest = useLatest(onStep);
+  return useCallback(
+    (element: Element | null) => {
+      const onWheel = (event: Event) => {
+        // With Shift held, browsers report the vertical wheel as horizontal.
+        const { deltaX, deltaY, shiftKey } = event as WheelEvent;
+        const delta = deltaY || deltaX;
+        if (!latest.current || delta === 0) return;
+        event.preventDefault();
+        event.stopPropagation();
+        latest.current(delta < 0 ? 1 : -1, shiftKey);
+      };
+      element?.addEventListener('wheel', onWheel, { passive: false });
+      return () => element?.removeEventListener('wheel', onWheel);
+    },
+    [latest],
+  );
+}
+
+/** While `active`, calls back on every press that lands outside the given elements. */
+export function usePressOutside(active: boolean, inside: () => (Element | null)[], onPress: () => void): void {
+  const latest = useLatest({ inside, onPress });
+  useEffect(() => {
+    if (!active) return;
+    const listener = ({ target }: PointerEvent) => {
+      if (!latest.current.inside().some((element) => element?.contains(target as Node))) latest.current.onPress();
+    };
+    document.addEventListener('pointerdown', listener, true);
+    return () => document.removeEventListener('pointerdown', listener, true);
+  }, [active, latest]);
+}
+
+/**
+ * A mouse-down handler for controls that should not keep the focus after a click: keys go on to the host, and an
+ * arrow key meant for the host must not turn the knob that was touched last.
+ */
+export function declineFocus(event: { preventDefault(): void }): void {
+  event.preventDefault();
+  if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+}
