@@ -1,0 +1,15 @@
+# Run by the build, in the folder that holds the rules it wrote.
+include(${CMAKE_CURRENT_BINARY_DIR}/include-rules.cmake)
+
+foreach(path IN LISTS files)
+    file(RELATIVE_PATH name ${root} ${path})
+    string(REGEX MATCH "^[^/]+" folder ${name})
+    file(STRINGS ${path} lines REGEX "^#(include|if)")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"(${allowed_${folder}})/")
+            message(SEND_ERROR "${name}: ${folder}/ may not use ${line}")
+        elseif(NOT folder STREQUAL "platform" AND line MATCHES "_WIN32|__linux__|<(windows|unistd|dlfcn|sys/.*)\\.h>")
+            message(SEND_ERROR "${name}: only platform/ may know the operating system: ${line}")
+        endif()
+    endforeach()
+endforeach()

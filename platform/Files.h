@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+// The file system, for the main thread. Failures are returned, never thrown.
+namespace virela::platform {
+
+enum class FileKind {
+    NotFound,  // there is definitely nothing
+    Unknown,   // the query failed, so there may be something
+    Regular,
+    Folder,
+    Link,      // a symbolic link
+    Junction,  // Windows only
+    Other,     // a pipe, a device or a socket
+};
+
+FileKind fileKind(const std::string& path);            // of whatever a link leads to
+FileKind fileKindUnfollowed(const std::string& path);  // of the link itself
+
+// Reads a regular file whole. Pipes and devices, which could block for ever, and larger files are refused.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes);
+
+// Creates a file that must not exist (std::errc::file_exists) and writes it, or removes it again.
+std::error_code writeNewFile(const std::string& path, std::string_view content);
+
+std::error_code createFolders(const std::string& path);  // with its missing parents
+
+// Replaces a file at `to` in one step.
+std::error_code renameFile(const std::string& from, const std::string& to);
+
+// Removes a file, an empty folder, or a link or junction itself.
+std::error_code removeEntry(const std::string& path);
+
+// Removes a folder and all in it. Links and junctions are removed, never followed.
+std::error_code removeTree(const std::string& path);
+
+struct FolderListing {
+    std::vector<std::string> names;  // those found before any error, in ascending byte order
+    std::error_code error;
+};
+FolderListing listFolder(const std::string& path);
+
+struct ResolvedPath {
+    std::string path;
+    std::error_code error;
+};
+// The path of something that exists, with every link and junction resolved.
+ResolvedPath canonicalPath(const std::string& path);
+
+// The system's own words, as UTF-8.
+std::string errorMessage(std::error_code error);
+
+}  // namespace virela::platform

@@ -1,0 +1,116 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/Utf8.h"
+#include "platform/Paths.h"
+#include "platform/SystemFiles.h"
+
+namespace virela::platform {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::error_code errorOf(int result) { return result == 0 ? std::error_code{} : lastError(); }
+
+FileKind kindOf(int result, const struct stat& status) {
+    if (result != 0) return errno == ENOENT || errno == ENOTDIR ? FileKind::NotFound : FileKind::Unknown;
+    if (S_ISREG(status.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(status.st_mode)) return FileKind::Folder;
+    return S_ISLNK(status.st_mode) ? FileKind::Link : FileKind::Other;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+
+}  // namespace
+
+char pathSeparator() { return '/'; }
+
+bool isAbsolutePath(std::string_view path) { return path.starts_with('/'); }
+
+FileKind fileKind(const std::string& path) {
+    struct stat status {};
+    return kindOf(stat(path.c_str(), &status), status);
+}
+
+FileKind fileKindUnfollowed(const std::string& path) {
+    struct stat status {};
+    return kindOf(lstat(path.c_str(), &status), status);
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
+    // Merely opening some devices has effects, so look first; then look again at what was really opened.
+    if (fileKind(path) != FileKind::Regular) return std::nullopt;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    const std::unique_ptr<std::FILE, FileCloser> file(fdopen(descriptor, "rb"));
+    if (!file) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (kindOf(fstat(descriptor, &status), status) != FileKind::Regular) return std::nullopt;
+    if (static_cast<std::size_t>(status.st_size) > maxBytes) return std::nullopt;
+
+    std::string content(static_cast<std::size_t>(status.st_size), '\0');
+    if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) return std::nullopt;
+    return content;
+}
+
+std::error_code writeNewFile(const std::string& path, std::string_view content) {
+    std::FILE* file = std::fopen(path.c_str(), "wbxe");
+    if (!file) return lastError();
+    std::error_code error;
+    if (!content.empty() && std::fwrite(content.data(), content.size(), 1, file) != 1) error = lastError();
+    if (std::fclose(file) != 0 && !error) error = lastError();
+    if (error) removeEntry(path);
+    return error;
+}
+
+std::error_code createFolder(const std::string& path) { return errorOf(mkdir(path.c_str(), 0777)); }
+
+std::error_code renameFile(const std::string& from, const std::string& to) {
+    return errorOf(std::rename(from.c_str(), to.c_str()));
+}
+
+std::error_code removeEntry(const std::string& path) { return errorOf(std::remove(path.c_str())); }
+
+FolderListing listFolder(const std::string& path) {
+    const std::unique_ptr<DIR, FolderCloser> folder(opendir(path.c_str()));
+    if (!folder) return {{}, lastError()};
+    FolderListing listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(folder.get());
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") listing.names.emplace_back(name);
+    }
+    listing.error = lastError();
+    std::ranges::sort(listing.names);
+    return listing;
+}
+
+ResolvedPath canonicalPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? ResolvedPath{resolved.get(), {}} : ResolvedPath{{}, lastError()};
+}
+
+std::string errorMessage(std::error_code error) { return toValidUtf8(error.message()); }
+
+}  // namespace virela::platform
