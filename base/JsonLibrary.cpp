@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// cJSON includes these too. They are read first, so that the macros below do not reach into them.
+#include <math.h>
+#include <stdlib.h>
+
 #include "base/NumberText.h"
 
 namespace {

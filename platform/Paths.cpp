@@ -23,7 +23,8 @@ std::string joinPath(std::string_view folder, std::string_view path) {
 
 std::string withNativeSeparators(std::string_view path) {
     std::string native(path);
-    std::ranges::replace_if(native, [](char c) { return c == '/' || c == '\\'; }, pathSeparator());
+    std::ranges::replace_if(
+        native, [](char c) { return c == '/' || c == '\\'; }, pathSeparator());
     return native;
 }
 

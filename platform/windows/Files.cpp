@@ -46,7 +46,9 @@ FileKind kindOfFailure() {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? FileKind::NotFound : FileKind::Unknown;
 }
 
-FileKind kindOf(DWORD attributes) { return attributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder : FileKind::Regular; }
+FileKind kindOf(DWORD attributes) {
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder : FileKind::Regular;
+}
 
 // Even a query can connect to a pipe or wake a device, so such paths are recognised by their text.
 bool isDevicePath(const std::string& path) {
@@ -63,7 +65,8 @@ bool isDevicePath(const std::string& path) {
 
 std::error_code writeAll(const OpenFile& file, std::string_view content) {
     DWORD written = 0;
-    if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr)) return lastError();
+    if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
+        return lastError();
     return written == content.size() ? std::error_code{} : std::make_error_code(std::errc::io_error);
 }
 
@@ -113,7 +116,8 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
 
     std::string content(size.LowPart, '\0');
     DWORD read = 0;
-    if (!ReadFile(file.get(), content.data(), size.LowPart, &read, nullptr) || read != size.LowPart) return std::nullopt;
+    if (!ReadFile(file.get(), content.data(), size.LowPart, &read, nullptr) || read != size.LowPart)
+        return std::nullopt;
     return content;
 }
 
@@ -141,7 +145,8 @@ std::error_code removeEntry(const std::string& path) {
     const std::wstring wide = toUtf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
-    return errorUnless(attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str()));
+    return errorUnless(attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW(wide.c_str())
+                                                             : DeleteFileW(wide.c_str()));
 }
 
 FolderListing listFolder(const std::string& path) {
@@ -172,8 +177,8 @@ ResolvedPath canonicalPath(const std::string& path) {
 std::string errorMessage(std::error_code error) {
     if (error.category() != std::system_category()) return error.message();
     wchar_t text[512]{};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error.value()),
-                   0, text, std::size(text), nullptr);
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   static_cast<DWORD>(error.value()), 0, text, std::size(text), nullptr);
     return std::string(trim(toUtf8(text)));
 }
 

@@ -77,7 +77,8 @@ double differenceDb(Samples a, Samples b) {
 double amplitudeAt(Samples signal, double hz, double sampleRate) {
     Complex sum;
     for (std::size_t i = 0; i < signal.size(); ++i)
-        sum += signal[i] * window(i, signal.size()) * std::polar(1.0, -kTurn * hz * static_cast<double>(i) / sampleRate);
+        sum +=
+            signal[i] * window(i, signal.size()) * std::polar(1.0, -kTurn * hz * static_cast<double>(i) / sampleRate);
     return std::abs(sum);
 }
 

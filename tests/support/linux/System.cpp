@@ -12,6 +12,8 @@ void redirectUserFolders(const std::string& folder) {
     setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
 }
 
-bool createLink(const std::string& link, const std::string& target) { return symlink(target.c_str(), link.c_str()) == 0; }
+bool createLink(const std::string& link, const std::string& target) {
+    return symlink(target.c_str(), link.c_str()) == 0;
+}
 
 }  // namespace virela::test
