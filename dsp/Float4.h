@@ -31,6 +31,18 @@ inline void store(float* to, Float4 value) { value.store_unaligned(to); }
 
 inline float firstLane(Float4 value) { return _mm_cvtss_f32(value); }
 
+// One lane's value in all four.
+template <int Lane>
+inline Float4 spreadLane(Float4 value) {
+    return _mm_shuffle_ps(value, value, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// Moves each value up by some lanes, and fills in zeros from below.
+template <int Count>
+inline Float4 shiftLanesUp(Float4 value) {
+    return _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(value), Count * sizeof(float)));
+}
+
 // The sample numbers from `first` on.
 inline Float4 laneIndexes(int first) { return Float4{0.0f, 1.0f, 2.0f, 3.0f} + static_cast<float>(first); }
 
@@ -39,6 +51,10 @@ inline float minOf(float a, float b) { return a < b ? a : b; }
 inline float maxOf(float a, float b) { return a > b ? a : b; }
 inline Float4 minOf(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
 inline Float4 maxOf(Float4 a, Float4 b) { return _mm_max_ps(a, b); }
+
+inline float highestLane(Float4 value) {
+    return firstLane(maxOf(maxOf(value, spreadLane<1>(value)), maxOf(spreadLane<2>(value), spreadLane<3>(value))));
+}
 
 template <FloatOrVector T>
 inline T clampTo(T value, float low, float high) {
@@ -49,6 +65,11 @@ inline float absOf(float value) { return std::abs(value); }
 inline Float4 absOf(Float4 value) { return xsimd::abs(value); }
 inline float sqrtOf(float value) { return firstLane(xsimd::sqrt(Float4(value))); }
 inline Float4 sqrtOf(Float4 value) { return xsimd::sqrt(value); }
+
+inline float selectWhere(bool condition, float yes, float no) { return condition ? yes : no; }
+inline Float4 selectWhere(Float4::batch_bool_type condition, Float4 yes, Float4 no) {
+    return xsimd::select(condition, yes, no);
+}
 
 // Calls `step.operator()<T>(i)` over `count` samples: in vectors as far as they reach, then one by one.
 template <typename Step>

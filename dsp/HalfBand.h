@@ -17,6 +17,13 @@ inline constexpr int kMaxHalfBandRun = 2 * kBlockSize;
 template <int Factor>
 using OversampledBlock = std::array<float, Factor * kBlockSize>;
 
+// A control at twice the rate.
+inline OversampledBlock<2> holdForTwoSteps(const Block64& control) {
+    OversampledBlock<2> steps;
+    for (int i = 0; i < kBlockSize; ++i) steps[2 * i] = steps[2 * i + 1] = control[i];
+    return steps;
+}
+
 // Doubles the rate.
 template <int Taps>
 class Upsampler {

@@ -79,13 +79,14 @@ inline T tanPi(T x) {
            ((0.5f - x) * (0.5f + x));
 }
 
-// Good to 2e-6. Its slope at 0 is exactly 1, so a filter state that passes through it does not leak.
+// Good to 2e-6. Its slope at 0 is exactly 1, so a filter state that passes through it does not leak. Filter loops
+// wait for its result, so both polynomials are split into halves that the processor works out side by side.
 template <FloatOrVector T>
 inline T fastTanh(T x) {
     x = clampTo(x, -7.0f, 7.0f);
-    const T square = x * x;
-    return x * polynomial(square, 1.0f, 0.123620183f, 0.00232688937f, 4.14035655e-6f) /
-           polynomial(square, 1.0f, 0.456952073f, 0.0213146813f, 0.000147492419f);
+    const T square = x * x, fourth = square * square;
+    return (x * polynomial(square, 1.0f, 0.123620183f) + (x * fourth) * polynomial(square, 0.00232688937f, 4.14035655e-6f)) /
+           (polynomial(square, 1.0f, 0.456952073f) + fourth * polynomial(square, 0.0213146813f, 0.000147492419f));
 }
 
 // 0.5 - 0.5 cos(pi x) for a position in 0..1, exact at both ends.

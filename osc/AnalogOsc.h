@@ -12,6 +12,9 @@ namespace virela {
 
 inline constexpr int kAnalogStackSize = 7;
 
+// One value for each oscillator of the stack, the centre one first, and a silent spare that fills the second vector.
+using StackRow = std::array<float, kAnalogStackSize + 1>;
+
 // The second oscillator's part in the sound. Each value is in 0..1.
 struct AnalogMix {
     float wave = 0.0f, level = 0.0f, ring = 0.0f, crossFm = 0.0f;
@@ -30,7 +33,7 @@ struct AnalogOscState {
         float pulseWidth = 0.0f;
     };
 
-    std::array<float, kAnalogStackSize> masterPhase{}, slavePhase{};  // cycles
+    StackRow masterPhase{}, slavePhase{};  // cycles
     Smoothing stack;
     float sub1 = 1.0f, sub2 = 1.0f;
 

@@ -62,8 +62,10 @@ private:
     void updatePartials(const PitchSet& pitches);
     void snapPartial(Partial& partial, double harmonicPitch, const PitchSet& pitches, bool afresh) const;
     float bandLimit(const Partial& partial, int harmonic) const;
-    Block64 advanceRotation(Partial& partial, int harmonic) const;
-    void addFundamental(const Block64& carrierPhase, float oscillatorGain, Block64& out);
+    Ramp leadOf(const Partial& partial, int harmonic) const;
+    Block64 rotationOf(const Partial& partial, int harmonic) const;
+    void advanceRotation(Partial& partial, int harmonic) const;
+    void addFundamental(const Block64& phase, float oscillatorGain, Block64& out);
 
     float sampleRate_ = 48000.0f;
     double blockGlide_ = 0.0;
@@ -76,6 +78,7 @@ private:
     float targetPitchHz_ = 261.6256f;
     Ramp pitchHz_;
     std::array<Partial, kFoldHarmonics> partials_{};
+    int soundingPartials_ = 0;  // the highest harmonic that has a gain
     float fundamentalGain_ = 0.0f;
 
     PhaseHistory totalPhases_{}, carrierPhases_{};

@@ -8,6 +8,12 @@ namespace virela {
 
 enum class ShapeMode : int { Sine, Warp, Carrier };
 
+// What is decided once per block is decided from this sample.
+inline constexpr int kMidBlock = kBlockSize / 2;
+
+// Partials stay below this frequency, in cycles per sample.
+inline constexpr float kBandLimit = 0.45f;
+
 // What an oscillator would have played just before a restart, had its new phase been running all along.
 inline constexpr int kReprimeLength = 32;
 using ReprimeSamples = std::array<float, kReprimeLength>;
@@ -15,6 +21,9 @@ using ReprimeSamples = std::array<float, kReprimeLength>;
 // One block of an oscillator, with all that later stages need to stay in phase with it. Phases are in cycles.
 // It is scratch space: an oscillator overwrites whatever a reader may look at, so one record serves all voices.
 struct OscBlock {
+    // An oscillator's first step: sets the increment, and all that has a default, which `output` and `phase` do not.
+    void begin(const Block64& frequencyHz, float sampleRate);
+
     Block64 output;
     Block64 increment;        // cycles per sample, without phase noise
     Block64 phase;            // of the fundamental, aligned with `output`

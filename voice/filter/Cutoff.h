@@ -18,7 +18,7 @@ public:
     void render(float lockedHz, bool snap, float sampleRate, Block64& cutoffHz);
 
 private:
-    float currentHz_ = 0.0f, targetHz_ = 0.0f, coefficient_ = 1.0f;
+    float currentHz_ = 0.0f, targetHz_ = 0.0f;
     bool on_ = false;
 };
 

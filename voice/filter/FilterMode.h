@@ -1,13 +1,14 @@
 #pragma once
 
-#include <span>
-
 #include "dsp/Block64.h"
 
 namespace virela {
 
 enum class FilterType : int { StateVariable, Ladder };
 enum class FilterMode : int { LowPass, HighPass, BandPass, Notch };
+
+// The range of a cutoff, in cycles per sample.
+inline constexpr float kLowestCutoff = 1e-4f, kHighestCutoff = 0.49f;
 
 struct FilterCode {
     FilterType type = FilterType::StateVariable;
@@ -29,14 +30,6 @@ struct ModeBlend {
     Block64 amount;  // 0 is `from`; unused while the two are the same
 
     bool morphing() const { return from != to; }
-};
-
-// The samples of a block from `begin` up to, but without, `end`.
-struct SampleRun {
-    int begin = 0, end = kBlockSize;
-
-    int size() const { return end - begin; }
-    auto of(auto& block) const { return std::span(block.data() + begin, block.data() + end); }
 };
 
 }  // namespace virela

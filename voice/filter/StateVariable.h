@@ -2,6 +2,7 @@
 
 #include "dsp/HalfBand.h"
 #include "voice/filter/FilterMode.h"
+#include "voice/filter/SampleRun.h"
 
 namespace virela {
 
