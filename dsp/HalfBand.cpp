@@ -57,8 +57,7 @@ inline T sumSideTaps(const HalfbandFir<Taps>& fir, const float* window) {
     constexpr int kNewest = Taps / 2;
     T sum = (load<T>(window) + load<T>(window + kNewest)) * fir.side[0];
 #pragma GCC unroll 8
-    for (int k = 1; k <= kNewest / 2; ++k)
-        sum += (load<T>(window + k) + load<T>(window + kNewest - k)) * fir.side[k];
+    for (int k = 1; k <= kNewest / 2; ++k) sum += (load<T>(window + k) + load<T>(window + kNewest - k)) * fir.side[k];
     return sum;
 }
 

@@ -85,7 +85,8 @@ template <FloatOrVector T>
 inline T fastTanh(T x) {
     x = clampTo(x, -7.0f, 7.0f);
     const T square = x * x, fourth = square * square;
-    return (x * polynomial(square, 1.0f, 0.123620183f) + (x * fourth) * polynomial(square, 0.00232688937f, 4.14035655e-6f)) /
+    return (x * polynomial(square, 1.0f, 0.123620183f) +
+            (x * fourth) * polynomial(square, 0.00232688937f, 4.14035655e-6f)) /
            (polynomial(square, 1.0f, 0.456952073f) + fourth * polynomial(square, 0.0213146813f, 0.000147492419f));
 }
 

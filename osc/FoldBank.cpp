@@ -102,7 +102,7 @@ void FoldBank::renderScaleFold(const FoldInputs& in, const OscBlock& osc, const 
     updatePartials(pitches);
 
     out.clear();
-    for (int harmonic = 1; Partial& partial : partials_) {
+    for (int harmonic = 1; Partial & partial : partials_) {
         const Ramp gain = partial.gain;
         const bool audible = std::max(std::abs(gain.start), std::abs(gain.end)) > kInaudible;
         const float gainStep = (gain.end - gain.start) / kBlockSize;
@@ -214,14 +214,16 @@ Block64 FoldBank::rotationOf(const Partial& partial, int harmonic) const {
 
 void FoldBank::advanceRotation(Partial& partial, int harmonic) const {
     const Ramp lead = leadOf(partial, harmonic);
-    const double phase = partial.phase + kBlockSize * double{lead.start} + 0.5 * (kBlockSize + 1) * (lead.end - lead.start);
+    const double phase =
+        partial.phase + kBlockSize * double{lead.start} + 0.5 * (kBlockSize + 1) * (lead.end - lead.start);
     partial.phase = harmonic <= soundingPartials_ ? phase - std::floor(phase) : 0.0;
 }
 
 // The same sine that the wavefolder adds, as its two harmonics so that each can fade out at the band limit.
 void FoldBank::addFundamental(const Block64& phase, float oscillatorGain, Block64& out) {
     const float fold = analysed_.fold;
-    const float end = fold > kUnfolded ? clampTo(oscillatorGain, 0.0f, 1.0f) * kFundamentalLevel * foldWetness(fold) : 0.0f;
+    const float end =
+        fold > kUnfolded ? clampTo(oscillatorGain, 0.0f, 1.0f) * kFundamentalLevel * foldWetness(fold) : 0.0f;
     const float start = resetPending_ ? end : fundamentalGain_;
     fundamentalGain_ = end;
 

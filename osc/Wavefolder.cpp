@@ -46,7 +46,8 @@ FoldControls prepareControls(const FoldInputs& in, const Block64& modulatorSigna
             mapBlock([&](Float4 fold) { return scaleFoldAmount(clampTo(fold, 1.0f, 8.0f), in.foldScale); }, in.fold),
         .bias = in.bias,
         .character = in.character,
-        .adaaMix = mapBlock([](Float4 hz) { return clampTo((hz - kAdaaFromHz) * kAdaaPerHz, 0.0f, 1.0f); }, in.frequency),
+        .adaaMix =
+            mapBlock([](Float4 hz) { return clampTo((hz - kAdaaFromHz) * kAdaaPerHz, 0.0f, 1.0f); }, in.frequency),
         .wetness = mapBlock(foldWetness<Float4>, controls.amount)};
 
     if (in.modulator) {

@@ -140,11 +140,13 @@ ModeBlend FilterPass::modesOf(FilterType type) const {
 // In cycles per sample.
 Block64 FilterPass::voicedCutoff(const ModeBlend& modes, const Block64& damping) const {
     const auto factorOf = [&](FilterMode mode) {
-        return locked_ ? filterBandwidthComp(mode, cutoff_, damping, timing_.sampleRate) : filterCutoffComp(mode, cutoff_);
+        return locked_ ? filterBandwidthComp(mode, cutoff_, damping, timing_.sampleRate)
+                       : filterCutoffComp(mode, cutoff_);
     };
     Block64 factor = factorOf(modes.to);
     if (modes.morphing()) factor = mapBlock(blend<Float4>, factorOf(modes.from), factor, modes.amount);
-    return mapBlock([period = 1.0f / timing_.sampleRate](Float4 hz, Float4 by) { return hz * by * period; }, cutoff_, factor);
+    return mapBlock([period = 1.0f / timing_.sampleRate](Float4 hz, Float4 by) { return hz * by * period; }, cutoff_,
+                    factor);
 }
 
 // Each form runs only while it is heard, and starts from silence when it comes back.
@@ -165,7 +167,8 @@ void FilterPass::runStateVariable(const Block64& in, Block64& out) {
         [&](SampleRun run) {
             if (rampBefore(run) <= 0.0f) state_.saturating = {};
             Block64 saturated;
-            renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run, in, saturated);
+            renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run, in,
+                        saturated);
             for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationRamp_[i]);
         });
 

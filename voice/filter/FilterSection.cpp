@@ -58,7 +58,8 @@ float FilterSectionState::ringing() const {
     return sum;
 }
 
-std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in, Block64& signal) {
+std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in,
+                                              Block64& signal) {
     const FilterNote note{in.timing, meanOf(in.frequency), in.allowedRatios, in.freshState};
     FilterPass a(state.filters[0], in.filters[0], note);
     FilterPass b(state.filters[1], in.filters[1], note);

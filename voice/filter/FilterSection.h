@@ -27,6 +27,7 @@ struct FilterSectionInputs {
 };
 
 // Filters `signal` in place. Gives each filter's key-tracking factor minus 1, which the editor shows.
-std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in, Block64& signal);
+std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in,
+                                              Block64& signal);
 
 }  // namespace virela

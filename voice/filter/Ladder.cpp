@@ -142,7 +142,8 @@ void ladderFilter2x(LadderState& state, const LadderControls& controls, const Bl
         std::copy(input.begin() + 1, input.end(), steps.begin());
 
     const Block64 gain = poleGains(controls.cutoff, 1.0000501f, 2.0f);
-    const Block64 feedback = mapBlock([](Float4 r) { return kFullFeedback * clampTo(r, 0.0f, 1.0f); }, controls.resonance);
+    const Block64 feedback =
+        mapBlock([](Float4 r) { return kFullFeedback * clampTo(r, 0.0f, 1.0f); }, controls.resonance);
     const Block64 makeUp = mapBlock(lowPassGain, feedback);
     const ModeBlend& modes = controls.modes;
     LadderCore core(state.poles);

@@ -32,9 +32,11 @@ Block64 followControl(float& level, const LowPassGateInputs& in) {
     float now = level;
     for (int start = 0; start < kBlockSize; start += kStride) {
         const float darkness = 1.0f - now;
-        const float seconds = fastExp2(4.0f * valueAt(in.response, start, 1.0f) - 2.0f) * (0.288f * darkness * darkness + 0.012f);
+        const float seconds =
+            fastExp2(4.0f * valueAt(in.response, start, 1.0f) - 2.0f) * (0.288f * darkness * darkness + 0.012f);
         const float release = followerCoefficient(seconds * in.sampleRate);
-        for (int i = start; i < start + kStride; ++i) levels[i] = now += (levels[i] - now) * (levels[i] > now ? attack : release);
+        for (int i = start; i < start + kStride; ++i)
+            levels[i] = now += (levels[i] - now) * (levels[i] > now ? attack : release);
     }
     level = now;
     return levels;

@@ -46,9 +46,12 @@ void applyFilterDrive(SoftClipState& state, const Block64& drive, float rampStep
         softClip2x(state, drive, run, signal, clipped);
 
         const float startRamp = run.begin == 0 ? state.ramp : 0.0f;
-        const auto rampAfter = [&](int samples) { return minOf(startRamp + static_cast<float>(samples) * rampStep, 1.0f); };
+        const auto rampAfter = [&](int samples) {
+            return minOf(startRamp + static_cast<float>(samples) * rampStep, 1.0f);
+        };
         for (int i = run.begin; i < run.end; ++i)
-            signal[i] = blend(signal[i], clipped[i], minOf(rampAfter(i - run.begin + 1), (drive[i] - kNoDrive) * 20.0f));
+            signal[i] =
+                blend(signal[i], clipped[i], minOf(rampAfter(i - run.begin + 1), (drive[i] - kNoDrive) * 20.0f));
         state.ramp = rampAfter(run.size());
     });
     if (!drives(drive.last())) state.ramp = 0.0f;
