@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/WebView.h"
+#include "platform/windows/Com.h"
+#include "platform/windows/WebView2Api.h"
+
+namespace virela::platform {
+
+// A WebView2 controller as a child of the host's window. Everything, the runtime's callbacks included, happens on the
+// host's main thread.
+class WebView2View final : public WebView {
+public:
+    // Without `createEnvironment` there is no runtime, and the view never appears.
+    WebView2View(CreateWebView2Environment createEnvironment, HWND parent, WebViewClient& client)
+        : createEnvironment_(createEnvironment), parent_(parent), client_(client) {}
+    ~WebView2View() override;
+
+    void open(const WebViewSettings& settings) override;
+    std::string_view pageOrigin() const override;
+    void setSize(PixelSize size) override;
+    void navigate(std::string_view uri) override;
+    bool runScript(std::string_view script, std::function<void()> onDone) override;
+    void showNotice(std::string_view text) override;
+    void focusParent() override;
+    void postKeyToParent(int virtualKey, bool down) override;
+    bool isAltHeld() const override;
+    void chooseFile(const FileDialog& dialog, std::function<void(const std::string&)> onChosen) override;
+    void openFolder(const std::string& path) override;
+
+private:
+    void onEnvironmentCreated(ICoreWebView2Environment* environment);
+    void onControllerCreated(ICoreWebView2Controller* controller);
+    void configureController();
+    void configureSettings();
+    void subscribe();
+
+    template <typename Handler, typename Arguments>
+    ComPtr<Handler> eventHandler(REFIID id, void (WebView2View::*handle)(Arguments*));
+    void onNavigationStarting(ICoreWebView2NavigationStartingEventArgs* arguments);
+    void onWebMessage(ICoreWebView2WebMessageReceivedEventArgs* arguments);
+    void onMoveFocusRequested(ICoreWebView2MoveFocusRequestedEventArgs* arguments);
+    void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* arguments);
+    void onProcessFailed(ICoreWebView2ProcessFailedEventArgs* arguments);
+
+    // The runtime keeps handlers, and dialogs return, long after the host may have closed the editor.
+    std::weak_ptr<bool> liveness() const { return alive_; }
+
+    CreateWebView2Environment createEnvironment_;
+    HWND parent_;
+    WebViewClient& client_;
+    std::string documentScript_;
+    ComPtr<ICoreWebView2Environment> environment_;
+    ComPtr<ICoreWebView2Controller> controller_;
+    ComPtr<ICoreWebView2> webView_;
+    HWND noticeWindow_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace virela::platform
