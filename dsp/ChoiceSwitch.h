@@ -29,7 +29,6 @@ public:
     Choice from() const { return from_; }
     Choice to() const { return to_; }
     bool running() const { return from_ != to_; }
-    bool beginning() const { return running() && elapsed_ == 0; }
 
     // How far the crossfade has come at a sample of this block, from 0 up to 1.
     float progress(int sample) const { return static_cast<float>(elapsed_ + sample) * (1.0f / kLength); }

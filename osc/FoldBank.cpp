@@ -50,6 +50,12 @@ void addCosine(Block64& out, const Block64& phase, int harmonic, const Block64& 
     }
 }
 
+// A phase that is not finite counts as 0.
+Float4 wrapOrZero(Float4 phase) {
+    const Float4 wrapped = wrapCycles(phase);
+    return xsimd::select(absOf(wrapped) <= Float4(0.5f), wrapped, Float4(0.0f));
+}
+
 float smooth(Smoother& smoother, float target) {
     if (std::abs(smoother.value) < 1e-15f) smoother.value = 0.0f;  // or the spectrum would be rebuilt for ever
     return smoother.processLast(target);
@@ -95,8 +101,8 @@ void FoldBank::renderScaleFold(const FoldInputs& in, const OscBlock& osc, const 
 
     Block64 totalPhase, carrierPhase;
     delayPhases(osc, totalPhase, carrierPhase);
-    for (Block64* phases : {&totalPhase, &carrierPhase})
-        *phases = mapBlock([](Float4 phase) { return clampTo(wrapCycles(phase), -0.5f, 0.5f); }, *phases);
+    totalPhase = mapBlock(wrapOrZero, totalPhase);
+    carrierPhase = mapBlock(wrapOrZero, carrierPhase);
 
     updateSpectrum();
     updatePartials(pitches);

@@ -160,6 +160,25 @@ TEST(ComplexOsc, CarrierKeepsItsLevelUnderTiltAndBandLimit) {
     }
 }
 
+TEST(ComplexOsc, ModulationAndFeedbackTurnAllCarrierPartialsAlike) {
+    OscRig rig{.ratio = 2.0f, .fmIndex = 0.15f, .feedback = 0.3f, .shapeMode = ShapeMode::Carrier};
+    setHarmonicPartials(rig.partials, 5, 0.6f);
+    std::vector<float> expected(2);
+    for (int n = 1; n <= 4 * kBlockSize; ++n) {
+        const double offset = 0.15 * exactSine(0.75 + n / 64.0) + 0.16 * 0.3 * (expected[n] + expected[n - 1]) / 2.0;
+        double sum = 0.0;
+        for (int k = 0; k < 5; ++k) {
+            const double start = rig.partials.startPhase[k];
+            const double angle =
+                std::atan2(exactSine(start + 0.25), exactSine(start + 0.5)) + kTau * (k + 1) * n / 128.0;
+            sum += rig.partials.amplitude[k] *
+                   (exactSine(offset + 0.25) * std::cos(angle) + exactSine(offset + 0.5) * std::sin(angle));
+        }
+        expected.push_back(static_cast<float>(sum));
+    }
+    EXPECT_LT(differenceDb(rig.render(4), Samples(expected).subspan(2)), -90.0);
+}
+
 TEST(ComplexOsc, ShapeSwitchesTakeFourBlocksAndDoNotClick) {
     for (const ShapeMode mode : {ShapeMode::Warp, ShapeMode::Carrier}) {
         OscRig rig{.hz = 130.0f, .shape = 1.0f / 3.0f};

@@ -125,6 +125,28 @@ TEST(Wavefolder, UnfoldedItIsAPureDelayOfEighteenSamples) {
     EXPECT_TRUE(std::equal(out.begin() + 18, out.end(), in.begin()));
 }
 
+TEST(Wavefolder, AfterTheFiltersItAddsNothingOfTheOscillator) {
+    FoldRig rig{{4.0f}};
+    rig.osc.startFromSilence(10);
+    const auto signal = rig.render(2, [&](const FoldInputs& in, OscBlock& block) {
+        Block64 filtered = Block64::filled(0.25f);
+        renderWavefolder(rig.folder, in, block, FoldPlace::AfterFilters, filtered);
+        block.output = filtered;
+    });
+    EXPECT_LT(peak(Samples(signal).first(12)), 0.02);
+    for (const float sample : Samples(signal).last(kBlockSize)) ASSERT_NEAR(sample, 0.9539392, 1e-4);
+}
+
+TEST(Wavefolder, KeptInformedItTakesOverWithoutAGap) {
+    FoldRig resting{{1.0f}, {.hz = 220.0f}};
+    FoldRig running = resting;
+    resting.render(3, [&](const FoldInputs&, OscBlock& block) { feedWavefolder(resting.folder, block); });
+    running.renderFolder(3);
+    const auto expected = running.renderFolder(1);
+    EXPECT_GT(rms(expected), 0.1);
+    EXPECT_EQ(resting.renderFolder(1), expected);
+}
+
 TEST(Wavefolder, HighNotesKeepTheirAliasesDown) {
     FoldRig rig{{4.0f}, {.hz = 2093.0f}};
     const auto signal = rig.renderFolder(256);
@@ -195,6 +217,18 @@ TEST(ScaleFold, ABendHoldsItsDegreeUntilAnotherIsClearlyNearerButAJumpDoesNot) {
     EXPECT_NEAR(playedCentsAfter({59}), 100.0, 0.5);
     EXPECT_NEAR(playedCentsAfter({44}), 100.0, 0.5);
     EXPECT_NEAR(playedCentsAfter({-10, 56}), 100.0, 0.5);
+}
+
+TEST(ScaleFold, UnderVibratoAPartialStaysOnItsDegree) {
+    FoldRig rig{{1.0f}, {.hz = 400.0f}};
+    rig.pitches = equalSteps(3, 2.0, 100.0);
+    std::vector<float> signal;
+    for (int block = 0; block < 256; ++block) {
+        rig.osc.hz = static_cast<float>(400.0 + 20.0 * std::sin(block * 0.05));
+        for (const float sample : rig.renderScale(1)) signal.push_back(sample);
+    }
+    EXPECT_NEAR(amplitudeAt(signal, 400.0, kRate), 80.0 / 81.0, 0.005);
+    EXPECT_LT(largestStep(signal), 1.05 * kTau * 400.0 / kRate);
 }
 
 TEST(ScaleFold, PartialsFadeOutBelowHalfTheSampleRate) {
