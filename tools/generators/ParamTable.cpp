@@ -40,6 +40,10 @@ void writeTable(std::ostream& out) {
     separator = "\n],\"aliases\":{";
     for (const ParamName& alias : paramNameTable().subspan(kParamCount))
         out << std::exchange(separator, ",") << '"' << alias.key << "\":" << alias.index;
+    // The page's compiler takes the type of a parameter key from the member names of this object.
+    separator = "},\"ids\":{";
+    for (const ParamSpec& spec : paramSpecs)
+        out << std::exchange(separator, ",") << '"' << spec.key << "\":" << spec.id;
     out << "}}\n";
 }
 

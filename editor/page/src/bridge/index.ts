@@ -1,0 +1,5 @@
+export * from './callbacks';
+export * from './channel';
+export * from './gestures';
+export * from './keyboard';
+export * from './params';

@@ -1,0 +1,17 @@
+import type { Sound } from '../sound/sound';
+import { isNumber, isObject } from '../util/json';
+
+/** Coarser than the noise that a trip through the plug-in adds, and finer than any edit. */
+const SIGNATURE_DECIMALS = 5;
+
+function canonical(_key: string, value: unknown): unknown {
+  if (isNumber(value)) return Number(value.toFixed(SIGNATURE_DECIMALS));
+  return isObject(value) ? Object.fromEntries(Object.entries(value).sort(([a], [b]) => (a < b ? -1 : 1))) : value;
+}
+
+/** A text that is the same for the same sound. Drawn shapes, the line pattern and the groove are no part of it. */
+export function presetSignature(sound: Sound): string {
+  const { values, lfos, lanes, sides, glideMode, ratioLocked, filterKnobs } = sound;
+  const picks = sound.picks.toSorted((a, b) => a - b);
+  return JSON.stringify({ values, lfos, lanes, sides, glideMode, ratioLocked, picks, filterKnobs }, canonical);
+}

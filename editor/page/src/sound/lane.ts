@@ -1,0 +1,115 @@
+import { DIVISIONS, MAX_STEPS, type SlotTarget } from '../params';
+import { definedMembers, isNumber, numberOr, objectOf, oneOf } from '../util/json';
+import { clamp, clampUnit, range } from '../util/numbers';
+import { type Pair, type PairIndex } from './lfo';
+
+export const RunMode = { FreeRate: 0, OnInput: 1, OnKey: 2, Synced: 3 } as const;
+
+/** What the second lane's `target` selects. One further choice, the morph, takes no cable. */
+export const LANE_TARGETS: readonly SlotTarget[] = ['FM', 'fold', 'cutoff A', 'cutoff B'];
+export const MORPH_TARGET = LANE_TARGETS.length;
+
+/** A step below this level is off. */
+export const STEP_OFF_BELOW = 0.001;
+
+const DEFAULT_TRIGGER_KEYS: Pair<number> = [72, 73];
+
+/** A motion lane. `steps` and `ties` hold exactly `stepCount` entries. */
+export interface Lane {
+  readonly enabled: boolean;
+  readonly steps: readonly number[];
+  readonly ties: readonly boolean[];
+  readonly stepCount: number;
+  readonly runMode: number;
+  readonly freeRate: number;
+  readonly syncDiv: number;
+  /** A MIDI key, or -1 for the lane's usual one. */
+  readonly triggerKey: number;
+  /** In beats. */
+  readonly delayDiv: number;
+  readonly delayMul: number;
+  readonly snapEnabled: boolean;
+  /** Second lane only. */
+  readonly target: number;
+  /** First lane only, like the two flags below. */
+  readonly mode: 'bipolar' | 'absolute';
+  readonly rankEncoded: boolean;
+  readonly absDegrees: boolean;
+}
+
+export const defaultLane = (index: PairIndex): Lane => ({
+  enabled: false,
+  steps: range(MAX_STEPS).map(() => 0),
+  ties: range(MAX_STEPS).map(() => false),
+  stepCount: MAX_STEPS,
+  runMode: RunMode.OnInput,
+  freeRate: 1,
+  syncDiv: DIVISIONS.indexOf('1/4'),
+  triggerKey: -1,
+  delayDiv: 0,
+  delayMul: 1,
+  snapEnabled: index === 0,
+  target: 0,
+  mode: 'bipolar',
+  rankEncoded: false,
+  absDegrees: false,
+});
+
+/** Lays changes over a lane and sizes its steps and ties to the step count; new steps are off and untied. */
+export function changeLane(lane: Lane, changes: Partial<Lane>): Lane {
+  const changed = { ...lane, ...changes };
+  const stepCount = clamp(Math.round(changed.stepCount), 0, MAX_STEPS);
+  const fit = <T>(items: readonly T[], blank: T) =>
+    items.length === stepCount ? items : range(stepCount).map((step) => items[step] ?? blank);
+  return { ...changed, stepCount, steps: fit(changed.steps, 0), ties: fit(changed.ties, false) };
+}
+
+export const readSteps = (stored: unknown[]) => stored.slice(0, MAX_STEPS).map((step) => clampUnit(numberOr(step, 0)));
+
+/** Lays the usable members of a stored lane object over a lane. */
+export function readLane(base: Lane, stored: unknown): Lane {
+  const lane = objectOf(stored);
+  const whole = (value: unknown, min: number, max: number) =>
+    isNumber(value) ? clamp(Math.round(value), min, max) : undefined;
+  const flag = (value: unknown) => (value === undefined ? undefined : Boolean(value));
+  return changeLane(base, {
+    stepCount: MAX_STEPS,
+    ...definedMembers({
+      enabled: flag(lane.enabled),
+      steps: Array.isArray(lane.steps) ? readSteps(lane.steps) : undefined,
+      ties: Array.isArray(lane.ties) ? lane.ties.slice(0, MAX_STEPS).map(Boolean) : undefined,
+      stepCount: numberOr(lane.stepCount, undefined),
+      runMode: whole(lane.runMode, RunMode.FreeRate, RunMode.Synced),
+      freeRate: numberOr(lane.freeRate, undefined),
+      syncDiv: whole(lane.syncDiv, 0, DIVISIONS.length - 1),
+      triggerKey: whole(lane.triggerKey, -1, 127),
+      delayDiv: numberOr(lane.delayDiv, undefined),
+      delayMul: numberOr(lane.delayMul, undefined),
+      snapEnabled: flag(lane.snapEnabled),
+      target: whole(lane.target, 0, MORPH_TARGET),
+      mode: oneOf(lane.mode, ['bipolar', 'absolute'] as const),
+      rankEncoded: flag(lane.rankEncoded),
+      absDegrees: flag(lane.absDegrees),
+    }),
+  });
+}
+
+/** The key shown for a lane, whatever its run mode. */
+export const laneKey = (index: PairIndex, lane: Lane) =>
+  lane.triggerKey >= 0 ? lane.triggerKey : DEFAULT_TRIGGER_KEYS[index];
+
+/** The key the engine listens for, or -1. */
+export const activeTriggerKey = (index: PairIndex, lane: Lane) =>
+  lane.runMode === RunMode.OnKey ? laneKey(index, lane) : -1;
+
+export const hasLiveStep = (steps: readonly number[] | undefined) =>
+  steps?.some((step) => step > STEP_OFF_BELOW) ?? false;
+
+/** The lane as presets and the stored view state hold it: each of the two without the other's members. */
+export function storedLane(index: PairIndex, lane: Lane) {
+  const { steps, stepCount, triggerKey, enabled, runMode, freeRate, syncDiv, delayDiv, delayMul, ties } = lane;
+  const head = { steps, stepCount, triggerKey, enabled, runMode, freeRate, syncDiv };
+  const tail = { delayDiv, delayMul, ties };
+  const { snapEnabled, mode, rankEncoded, absDegrees, target } = lane;
+  return index === 0 ? { ...head, snapEnabled, ...tail, mode, rankEncoded, absDegrees } : { ...head, target, ...tail };
+}

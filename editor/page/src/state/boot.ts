@@ -1,0 +1,62 @@
+import { installCallbacks, passKeysToHost, postToPlugin, watchGestures, watchTextFocus } from '../bridge';
+import { attachmentCallbacks } from './attachments';
+import { trackCables } from './cables';
+import { feedCallbacks } from './feed';
+import { noteMtsStatus, noteTuningReceived, startHandshake } from './handshake';
+import { trackModified } from './identity';
+import { receiveEngineParam, receiveParam } from './incoming';
+import { receivePatchDone } from './patch';
+import { dropLostPicks } from './picks';
+import { listPresets, presetCallbacks } from './presets';
+import { receiveUiState } from './restore';
+import { receiveSide, receiveSideGenerations, receiveSideParam } from './sides';
+import {
+  receiveGardenDegrees,
+  receiveTuningData,
+  receiveTuningFiles,
+  receiveTuningLoadResult,
+  useTuning,
+} from './tuning';
+import { flushUiState, syncUiState } from './uiStateSync';
+import { useView } from './view';
+
+/** Connects the page to the plug-in, once for the life of the document. */
+export function boot(): void {
+  installCallbacks({
+    ...feedCallbacks,
+    ...attachmentCallbacks,
+    ...presetCallbacks,
+    virelaSetParam: receiveParam,
+    virelaSetParamFromDsp: receiveEngineParam,
+    virelaSetUIState: receiveUiState,
+    virelaFlushUiState: flushUiState,
+    virelaApplyPatchDone: receivePatchDone,
+    virelaSetSnapshotSeq: receiveSideGenerations,
+    virelaSetSnapshotSide: receiveSide,
+    virelaSetSnapshotParam: receiveSideParam,
+    virelaSetUndoState: (canUndo, canRedo) =>
+      useView.setState({ canUndo: Boolean(canUndo), canRedo: Boolean(canRedo) }),
+    virelaTuningFileList: receiveTuningFiles,
+    virelaTuningLoadResult: receiveTuningLoadResult,
+    virelaSetGardenDegrees: receiveGardenDegrees,
+    virelaSetMTSStatus(connected) {
+      useTuning.setState({ mtsConnected: Boolean(connected) });
+      noteMtsStatus(Boolean(connected));
+    },
+    virelaSetTuningData(tuning) {
+      if (receiveTuningData(tuning)) dropLostPicks();
+      noteTuningReceived();
+    },
+  });
+  trackModified();
+  trackCables();
+  syncUiState();
+  watchGestures();
+  watchTextFocus();
+  passKeysToHost();
+  window.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  postToPlugin('__listTunings', 0);
+  listPresets();
+  startHandshake();
+}

@@ -1,0 +1,82 @@
+// The user's edits of values, LFOs and switches: each changes the page's sound and its morph sides, and tells the
+// plug-in.
+import { holdAroundEdit, postToPlugin, sendParamToPlugin } from '../bridge';
+import {
+  asPosition,
+  type ControlKey,
+  controlToWire,
+  DEFAULT_VALUES,
+  isFilterLock,
+  plainToControl,
+  type Position,
+  positionToControl,
+  type Writes,
+} from '../params';
+import { type Lfo, LFO_FIELDS, lfoFieldToWire, lfoKey, type PairIndex, readLfoFields, withItem } from '../sound/lfo';
+import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
+import type { FilterKnob, GlideMode } from '../sound/sound';
+import { entriesOf } from '../util/json';
+import { sendSetting } from './patch';
+import { getSound, useSound } from './sound';
+
+let lastFaderMove = -Infinity;
+
+/** How long ago the user last moved the fader, in milliseconds. */
+export const sinceFaderMove = () => performance.now() - lastFaderMove;
+
+export function setFader(position: Position): void {
+  lastFaderMove = performance.now();
+  useSound.setState({ ...soundAt(getSound(), position), restingFader: position });
+  sendParamToPlugin('crossfader', controlToWire('crossfader', position));
+}
+
+export function writeValues({ crossfader, ...writes }: Writes): void {
+  if (crossfader !== undefined) setFader(asPosition(crossfader));
+  const { values, sides } = getSound();
+  const changes = entriesOf(writes).filter(([key, value]) => value !== values[key]);
+  if (changes.length === 0) return;
+  const changed: Writes = Object.fromEntries(changes);
+  useSound.setState({ values: { ...values, ...changed }, sides: morphWrite(sides, changed, values.crossfader) });
+  for (const [key, value] of changes) {
+    if (isFilterLock(key)) postToPlugin(`__${key}`, Number(value > 0.5));
+    else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
+  }
+}
+
+/** Sets a knob, or picks the nearest entry of a list. */
+export const setPosition = (key: ControlKey, position: Position) =>
+  writeValues({ [key]: positionToControl(key, position) });
+
+/** Sets a value in its own unit: Hz, seconds, the number of a choice, 1 or 0 for a switch. */
+export const setPlain = (key: ControlKey, plain: number) => writeValues({ [key]: plainToControl(key, plain) });
+
+export const resetValue = (key: ControlKey) => writeValues({ [key]: DEFAULT_VALUES[key] });
+
+/** Sets several plain values as one undo step. */
+export function setPlains(plains: Partial<Record<ControlKey, number>>): void {
+  const writes = Object.fromEntries(entriesOf(plains).map(([key, plain]) => [key, plainToControl(key, plain)]));
+  holdAroundEdit(() => writeValues(writes));
+}
+
+export function setLfo(index: PairIndex, changes: Partial<Lfo>): void {
+  const { lfos, sides, values } = getSound();
+  const before = lfos[index];
+  const changed = LFO_FIELDS.filter((field) => changes[field] !== before[field]);
+  const fields = readLfoFields(changes, changed);
+  const enabled = changes.enabled ?? before.enabled;
+  useSound.setState({
+    lfos: withItem(lfos, index, { ...before, ...fields, enabled }),
+    sides: morphWriteLfo(sides, index, before, fields, values.crossfader),
+  });
+  for (const [field, value] of entriesOf(fields))
+    sendParamToPlugin(lfoKey(index, field), lfoFieldToWire(field, value), lfoFieldToWire(field, before[field]));
+  if (enabled !== before.enabled) sendSetting(index === 0 ? '__lfo1Enabled' : '__lfo2Enabled', Number(enabled));
+}
+
+export function setGlideMode(glideMode: GlideMode): void {
+  useSound.setState({ glideMode });
+  postToPlugin('__glideMode', Number(glideMode === 'smooth'));
+}
+
+export const setFilterKnob = (filter: PairIndex, knob: FilterKnob) =>
+  useSound.setState({ filterKnobs: withItem(getSound().filterKnobs, filter, knob) });

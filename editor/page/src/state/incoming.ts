@@ -1,0 +1,58 @@
+// Parameter values that the plug-in reports: after a load, from host automation, and the fader as a lane moves it.
+import { recordWire } from '../bridge';
+import { asPosition, asWire, isControlKey, paramForKey, type Position, wireToControl } from '../params';
+import { LFO_FIELD_BY_KEY, wireToLfoField, withItem } from '../sound/lfo';
+import { soundAt } from '../sound/morph';
+import { isNumber, isString } from '../util/json';
+import { sinceFaderMove } from './edits';
+import { getSound, useSound } from './sound';
+import { withoutEcho } from './uiStateSync';
+
+/** The engine's reports trail a drag of the fader and would pull it back. */
+const FADER_ECHO_MS = 150;
+
+/** The latest reported fader position, until the next frame shows it. */
+let unshownFader: Position | undefined;
+
+export function takeUnshownFader(): Position | undefined {
+  const position = unshownFader;
+  unshownFader = undefined;
+  return position;
+}
+
+function showFader() {
+  const position = takeUnshownFader();
+  if (position === undefined || Math.abs(position - getSound().values.crossfader) < 1e-6) return;
+  withoutEcho(() => useSound.setState(soundAt(getSound(), position)));
+}
+
+/** A fader move recomputes the whole blend, so several within one frame count as the last. */
+function moveFaderNextFrame(position: Position) {
+  if (unshownFader === undefined) requestAnimationFrame(showFader);
+  unshownFader = position;
+}
+
+export function receiveParam(name: unknown, value: unknown): void {
+  const key = isString(name) ? paramForKey(name)?.wire : undefined;
+  if (!key || !isNumber(value)) return;
+  const wire = asWire(value);
+  recordWire(key, wire);
+
+  const { values, lfos } = getSound();
+  const { lfo, field } = LFO_FIELD_BY_KEY.get(key) ?? {};
+  if (key === 'crossfader') {
+    useSound.setState({ restingFader: asPosition(value) });
+    moveFaderNextFrame(asPosition(value));
+  } else if (lfo !== undefined && field) {
+    const plain = wireToLfoField(field, wire);
+    if (plain !== lfos[lfo][field]) useSound.setState({ lfos: withItem(lfos, lfo, { ...lfos[lfo], [field]: plain }) });
+  } else if (isControlKey(key)) {
+    const control = wireToControl(key, wire);
+    if (control !== values[key]) useSound.setState({ values: { ...values, [key]: control } });
+  }
+}
+
+export function receiveEngineParam(name: unknown, value: unknown): void {
+  if (name !== 'crossfader') receiveParam(name, value);
+  else if (isNumber(value) && sinceFaderMove() > FADER_ECHO_MS) moveFaderNextFrame(asPosition(value));
+}

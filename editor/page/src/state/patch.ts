@@ -1,0 +1,112 @@
+// Applying a whole sound: the page shows it at once, sends it as one document and waits for the plug-in's answer.
+import { hasPluginBridge, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
+import { asPosition } from '../params';
+import { allocateModCables } from '../sound/folding';
+import { buildPatchBody } from '../sound/patchDocument';
+import { ZERO_LEVELS } from '../sound/sections';
+import type { PageState } from '../sound/sound';
+import type { ViewContext } from '../sound/uiState';
+import { entriesOf, isString } from '../util/json';
+import { useAttachments } from './attachments';
+import { isStateReceived } from './handshake';
+import { currentSignature, setBaseline, useIdentity } from './identity';
+import { restingSound, useSound } from './sound';
+import { useTuning } from './tuning';
+import { dropUiState, lastPatchGeneration, nextPatchGeneration, viewContext, withoutEcho } from './uiStateSync';
+import { setNotice } from './view';
+
+const ANSWER_WITHIN_MS = 2000;
+
+type ListCommand = `__seq${'Steps' | 'Ties'}_${0 | 1}`;
+
+/** A lane setting or an LFO switch. */
+export type Setting = [name: NumberCommand, value: number] | [name: ListCommand, value: readonly number[]];
+
+/** Runs while a patch waits for its answer. */
+let answerTimer: ReturnType<typeof setTimeout> | undefined;
+const deferred = new Map<string, Setting>();
+
+/** Settings changed while a patch is on its way wait for its answer. */
+export function sendSetting(...setting: Setting): void {
+  if (!isStateReceived()) return;
+  const [name, value] = setting;
+  if (answerTimer !== undefined) deferred.set(name, setting);
+  else if (typeof value === 'number') postToPlugin(name as NumberCommand, value);
+  else postJsonToPlugin(name as ListCommand, value);
+}
+
+function endFlight(sendDeferred: boolean) {
+  clearTimeout(answerTimer);
+  answerTimer = undefined;
+  if (sendDeferred) for (const setting of deferred.values()) sendSetting(...setting);
+  deferred.clear();
+}
+
+function sendPatch(state: PageState, view: ViewContext) {
+  const { body, sound, wires } = buildPatchBody(state, nextPatchGeneration(), view);
+  endFlight(false);
+  dropUiState();
+  for (const [key, wire] of entriesOf(wires)) recordWire(key, wire);
+  withoutEcho(() => {
+    useSound.setState({
+      ...sound,
+      restingFader: asPosition(sound.values.crossfader),
+      copies: { A: null, B: null },
+      captures: {},
+    });
+    useTuning.setState({ localFile: body.uiState.localTuningFile });
+  });
+  if (!hasPluginBridge()) return;
+  answerTimer = setTimeout(() => {
+    endFlight(true);
+    setNotice("couldn't reach the plugin");
+  }, ANSWER_WITHIN_MS);
+  postJsonToPlugin('__applyPatch', body);
+}
+
+/** Loads a preset and makes it the current one. When its cables do not fit, a notice says so and nothing changes. */
+export function applyPresetState(preset: PageState, name: string, location: string | null): void {
+  const folding = allocateModCables(preset, preset.sides);
+  if (!folding.ok) {
+    const subject = name || useIdentity.getState().name || 'this preset';
+    return setNotice(`'${subject}' needs ${folding.needed} cables for its front lanes and ${folding.free} are free`);
+  }
+  sendPatch(folding.state, { ...viewContext(), presetName: name, presetLocation: location, presetModified: false });
+  withoutEcho(() => {
+    useIdentity.setState({ name, location });
+    setBaseline(currentSignature());
+  });
+
+  // A tuning that the previous preset brought along must not colour this one; one that the user chose stays.
+  const { localFile, source, mtsConnected } = useTuning.getState();
+  if (!preset.tuning && localFile === null && source === 'file' && !mtsConnected) postToPlugin('__clearTuning', 0);
+}
+
+/** Everything that a saved preset holds. */
+export function currentPageState(): PageState {
+  const { line, groove, shapes, sample } = useAttachments.getState();
+  return {
+    ...restingSound(),
+    starts: ZERO_LEVELS,
+    depths: ZERO_LEVELS,
+    motionCables: true,
+    line,
+    groove,
+    lfoShapes: shapes,
+    samplePath: sample.status === 'none' ? null : sample.path,
+    tuning: useTuning.getState().data,
+  };
+}
+
+/** Replaces the sound with a variation of itself; shapes, sample, tuning and the preset's name stay as they are. */
+export function applyVariation(vary: (state: PageState) => PageState): void {
+  const state = vary({ ...currentPageState(), lfoShapes: undefined, samplePath: null, tuning: null });
+  sendPatch(state, { ...viewContext(), presetModified: true });
+}
+
+export function receivePatchDone(generation: unknown, ok: unknown, message: unknown): void {
+  if (generation !== lastPatchGeneration()) return;
+  endFlight(Boolean(ok));
+  if (!ok) dropUiState();
+  setNotice(ok ? null : `couldn't load this preset (${isString(message) ? message : ''})`);
+}

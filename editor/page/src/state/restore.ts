@@ -1,0 +1,149 @@
+// Takes over the view state that the plug-in sends when the editor opens and after every load, undo and redo.
+import { holdAroundEdit, postToPlugin } from '../bridge';
+import { asPosition, type Writes } from '../params';
+import { INIT_STATE } from '../preset/init';
+import { allocateModCables } from '../sound/folding';
+import { readLane } from '../sound/lane';
+import { type Lfo, pairOf, readLfoFields } from '../sound/lfo';
+import { soundAt } from '../sound/morph';
+import { storedDegrees, UNISON_ONLY } from '../sound/scale';
+import { isCable, readSlots, sameRoute, slotWrites } from '../sound/slots';
+import {
+  canonicalSnapshot,
+  completeSide,
+  mergeSnapshotCopy,
+  resolveSideFilterLocks,
+  type SideCopies,
+} from '../sound/snapshot';
+import { mapSides, NO_SIDES, readEnvFeel, SIDE_LETTERS, type Sides, type Sound } from '../sound/sound';
+import { CABLE_VIEWS, PLATE_SIDES, readTheme } from '../sound/uiState';
+import {
+  cleanText,
+  definedMembers,
+  isObject,
+  type JsonObject,
+  numberOr,
+  objectOf,
+  oneOf,
+  parseJson,
+} from '../util/json';
+import { writeValues } from './edits';
+import { noteStateReceived, takeRepeatedAnswer } from './handshake';
+import { INIT_NAME } from './identity';
+import { takeUnshownFader } from './incoming';
+import { sendPicks } from './picks';
+import { restoreIdentity } from './presets';
+import { resendSide } from './sides';
+import { getSound, useSound } from './sound';
+import { useTuning } from './tuning';
+import { scheduleUiState } from './uiStateSync';
+import { setTheme, useView } from './view';
+
+const flagOf = (stored: unknown) => (typeof stored === 'boolean' ? stored : undefined);
+
+function restoredLfo(lfo: Lfo, stored: unknown): Lfo {
+  const fields = readLfoFields(stored, ['rate', 'phase', 'delay', 'pattern', 'mode', 'slew']);
+  return { ...lfo, ...fields, enabled: flagOf(objectOf(stored).enabled) ?? true };
+}
+
+function restoredLocks(stored: JsonObject): Writes {
+  const lock = (flag: unknown) => (typeof flag === 'boolean' ? asPosition(Number(flag)) : undefined);
+  return definedMembers({ filterLockA: lock(stored.filterLockA), filterLockB: lock(stored.filterLockB) });
+}
+
+/** The page's own stored sides with the engine's values laid in; the engine's are the newer ones. */
+function restoredSides(stored: JsonObject, copies: SideCopies, { lfos, lanes }: Pick<Sound, 'lfos' | 'lanes'>): Sides {
+  const merged = mapSides((letter) => {
+    const base = canonicalSnapshot(stored[`snapshot${letter}`]) ?? (copies[letter] && INIT_STATE.values);
+    return base && completeSide(mergeSnapshotCopy(base, copies[letter]), lfos, lanes);
+  });
+  const sides = resolveSideFilterLocks(merged, copies, restoredLocks(stored));
+  const folding = allocateModCables(null, sides);
+  return folding.ok ? folding.sides : sides;
+}
+
+function restoreSound(stored: JsonObject) {
+  const before = getSound();
+  const lfos = pairOf((i) => restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]));
+  const lanes = pairOf((i) => {
+    const lane = i === 0 ? stored.ratioSeq : stored.seqLane1;
+    return isObject(lane) ? readLane(before.lanes[i], lane) : before.lanes[i];
+  });
+  const copies = mapSides((letter) => {
+    const copy = stored[`snapshot${letter}Dsp`];
+    return isObject(copy) ? copy : null;
+  });
+  const degrees = storedDegrees(stored.selectedDegrees);
+  const fader = takeUnshownFader() ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader));
+  const sound: Sound = {
+    values: { ...before.values, ...restoredLocks(stored) },
+    lfos,
+    lanes,
+    sides: restoredSides(stored, copies, { lfos, lanes }),
+    ratioLocked: flagOf(stored.ratioLocked) ?? before.ratioLocked,
+    picks: degrees.length > 0 ? degrees : UNISON_ONLY,
+    glideMode: oneOf(stored.glideMode, ['step', 'smooth'] as const) ?? before.glideMode,
+    filterKnobs: pairOf(
+      (i) => oneOf(stored[`filterKnob${SIDE_LETTERS[i]}`], ['drive', 'sat'] as const) ?? before.filterKnobs[i],
+    ),
+    envFeel: readEnvFeel(stored.envFeel),
+  };
+  useSound.setState({ ...soundAt(sound, fader), restingFader: fader, copies, captures: {} });
+
+  postToPlugin('__ratioLock', Number(sound.ratioLocked));
+  postToPlugin('__glideMode', Number(sound.glideMode === 'smooth'));
+  postToPlugin('__envFeel', sound.envFeel);
+  // A project without picks is shown with the unison; sending that would change the project just by opening it.
+  if (degrees.length > 0) sendPicks();
+}
+
+function restoreView(stored: JsonObject) {
+  const theme = readTheme(cleanText(stored.theme, 32));
+  if (theme) setTheme(theme);
+  useView.setState(
+    definedMembers({
+      plateSide: oneOf(stored.plateSide, PLATE_SIDES),
+      cableView: oneOf(stored.cableView, CABLE_VIEWS),
+    }),
+  );
+  useTuning.setState({ localFile: cleanText(stored.localTuningFile, 256) ?? null });
+}
+
+/** A project without a view state gets the default patch's two cables, in the slots that it does not use itself. */
+function startFresh() {
+  const fader = takeUnshownFader() ?? getSound().restingFader;
+  useSound.setState({
+    ...soundAt({ ...getSound(), sides: NO_SIDES }, fader),
+    copies: { A: null, B: null },
+    envFeel: 2,
+  });
+  postToPlugin('__envFeel', 2);
+
+  const slots = readSlots(getSound().values);
+  const missing = readSlots(INIT_STATE.values).filter(
+    (cable) => isCable(cable) && !isCable(slots[cable.slot]!) && !slots.some((slot) => sameRoute(slot, cable)),
+  );
+  if (missing.length > 0) holdAroundEdit(() => missing.forEach((cable) => writeValues(slotWrites(cable.slot, cable))));
+}
+
+export function receiveUiState(text: unknown): void {
+  const repeated = takeRepeatedAnswer(text);
+  const stored = objectOf(parseJson(text));
+  if (Object.keys(stored).length === 0) {
+    startFresh();
+  } else {
+    restoreSound(stored);
+    restoreView(stored);
+    const mentioned = SIDE_LETTERS.filter(
+      (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
+    );
+    if (!repeated) mentioned.forEach(resendSide);
+  }
+  restoreIdentity({
+    name: cleanText(stored.presetName, 64) || INIT_NAME,
+    location: cleanText(stored.presetLocation, 512) ?? null,
+    modified: stored.presetModified === true,
+  });
+  noteStateReceived(text);
+  scheduleUiState();
+}

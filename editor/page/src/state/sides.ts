@@ -1,0 +1,108 @@
+// The two morph sides between the page and the plug-in.
+import { holdAroundEdit, postJsonToPlugin, postToPlugin } from '../bridge';
+import { asPosition, type ControlKey, controlToWire, isControlKey, isFilterLock, plainToControl } from '../params';
+import { INIT_STATE } from '../preset/init';
+import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo';
+import { farSide, nearSide, sideDiffers, sideOfSound, soundAt, switchesAtMidpoint } from '../sound/morph';
+import { ZERO_LEVELS } from '../sound/sections';
+import { encodeSnapshot, locksOfCopy, mergeSnapshotCopy } from '../sound/snapshot';
+import { bothHeld, LFO_MEMBERS, type Side, SIDE_LETTERS, type SideLetter, type Sides } from '../sound/sound';
+import { isNumber, isObject, isString, numberOr, oneOf, parseJson } from '../util/json';
+import { getSound, useSound } from './sound';
+import { flushUiState, withoutEcho } from './uiStateSync';
+
+/** The newest generation of each side that the plug-in has told. */
+const generations: Record<SideLetter, number> = { A: 0, B: 0 };
+
+function sendSnapshotSide(letter: SideLetter, generation?: number) {
+  const { sides, copies, lfos } = getSound();
+  const side = sides[letter];
+  if (!side) return postToPlugin(`__snapshotClear_${letter}`, 1);
+  const fallbacks = { lfos, starts: ZERO_LEVELS, depths: ZERO_LEVELS, absDegrees: pairOf(() => false) };
+  postJsonToPlugin(`__snapshot${letter}`, encodeSnapshot(side, fallbacks, generation, copies[letter]));
+}
+
+/** Sends a restored side back under the generation of the copy it came from, unless the plug-in has a newer one. */
+export function resendSide(letter: SideLetter): void {
+  const generation = numberOr(getSound().copies[letter]?.__seq, 0);
+  if (generations[letter] <= generation) sendSnapshotSide(letter, generation);
+}
+
+/** Takes new sides and shows their blend. */
+function showSides(sides: Sides) {
+  const sound = getSound();
+  useSound.setState(soundAt({ ...sound, sides }, asPosition(sound.values.crossfader)));
+}
+
+export function captureSide(letter: SideLetter): void {
+  const sound = getSound();
+  const side = sideOfSound(sound);
+  const sides = { ...sound.sides, [letter]: side };
+  holdAroundEdit(() => {
+    useSound.setState({ captures: { ...sound.captures, [letter]: { side, fader: sound.values.crossfader } } });
+    showSides(sides);
+    sendSnapshotSide(letter);
+  });
+  // Once it has two sides, the engine writes the edits made until then into them. Only it knows the result.
+  if (!bothHeld(sound.sides) && bothHeld(sides)) {
+    flushUiState();
+    postToPlugin('__ready', 0);
+  }
+}
+
+/** Gives the far side the near side's value, so that the fader no longer moves it. */
+export function relinkValue(key: ControlKey): void {
+  const { sides, values } = getSound();
+  if (!bothHeld(sides)) return;
+  const [value, far] = [sides[nearSide(values.crossfader)][key], farSide(values.crossfader)];
+  holdAroundEdit(() => {
+    showSides({ ...sides, [far]: { ...sides[far], [key]: value } });
+    postJsonToPlugin(`__snapshotMerge_${far}`, { [key]: controlToWire(key, value) });
+  });
+}
+
+/** Whether the sound has been edited away from the side that the fader is on. */
+export const useSideUnsaved = (letter: SideLetter) =>
+  useSound((sound) => {
+    const [side, capture, fader] = [sound.sides[letter], sound.captures[letter], sound.values.crossfader];
+    if (!side || nearSide(fader) !== letter) return false;
+    return !(capture?.side === side && capture.fader === fader) && sideDiffers(sound, side);
+  });
+
+export const useMidpointSwitch = () => useSound(({ sides }) => switchesAtMidpoint(sides));
+export const useBothHeld = () => useSound(({ sides }) => bothHeld(sides));
+
+export function receiveSideGenerations(a: unknown, b: unknown): void {
+  generations.A = numberOr(a, 0);
+  generations.B = numberOr(b, 0);
+}
+
+export function receiveSide(which: unknown, text: unknown): void {
+  const letter = oneOf(which, SIDE_LETTERS);
+  const copy = text === null ? null : parseJson(text);
+  if (!letter || (copy !== null && !isObject(copy))) return;
+  const { sides, copies } = getSound();
+  const side = copy && { ...mergeSnapshotCopy(sides[letter] ?? INIT_STATE.values, copy), ...locksOfCopy(copy) };
+  useSound.setState({ copies: { ...copies, [letter]: copy } });
+  showSides({ ...sides, [letter]: side });
+}
+
+function withSideParam(side: Side, key: string, plain: number): Side {
+  const { lfo, field } = LFO_FIELD_BY_KEY.get(key) ?? {};
+  if (lfo !== undefined && field) {
+    const member = LFO_MEMBERS[lfo];
+    return {
+      ...side,
+      [member]: { ...lfoFields(getSound().lfos[lfo]), ...side[member], [field]: limitLfoField(field, plain) },
+    };
+  }
+  return isControlKey(key) && !isFilterLock(key) ? { ...side, [key]: plainToControl(key, plain) } : side;
+}
+
+export function receiveSideParam(which: unknown, key: unknown, plain: unknown): void {
+  const letter = oneOf(which, SIDE_LETTERS);
+  const { sides } = getSound();
+  const side = letter && sides[letter];
+  if (!side || !isString(key) || !isNumber(plain)) return;
+  withoutEcho(() => useSound.setState({ sides: { ...sides, [letter]: withSideParam(side, key, plain) } }));
+}
