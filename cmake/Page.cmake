@@ -20,7 +20,7 @@ if(NOT VIRELA_SANITIZERS)
 endif()
 
 if(NOT VIRELA_PAGE_FILE)
-    file(GLOB_RECURSE pageSources CONFIGURE_DEPENDS ${page}/src/*.ts ${page}/src/*.tsx ${page}/src/*.css)
+    file(GLOB_RECURSE pageSources CONFIGURE_DEPENDS ${page}/src/*.ts ${page}/src/*.tsx ${page}/src/*.css ${page}/src/*.txt)
     add_custom_command(OUTPUT ${VIRELA_PAGE}
         COMMAND npm run --silent build -- --outDir ${PROJECT_BINARY_DIR}/page --emptyOutDir --logLevel warn
         WORKING_DIRECTORY ${page}

@@ -1,0 +1,224 @@
+// The built page in Chromium, connected to the real plug-in. Audio runs all the while, as it does in a host. A test
+// fails on any console error, uncaught exception or network request.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { type Browser, type BrowserContext, chromium, type Locator, type Page } from 'playwright-core';
+import { test as base, expect } from 'vitest';
+import { BUILD_DIR, PluginHost, SAMPLE_RATE } from './pluginHost';
+
+const ORIGIN = 'https://virela.test';
+const FEED_FRAMES = SAMPLE_RATE / 30;
+
+/** The editor's usual size: the plate at zoom 1.6. */
+const VIEWPORT = { width: 1344, height: 768 };
+
+export interface Message {
+  name: string;
+  value: unknown;
+}
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+/** What the plug-in's web view defines before the page's own script runs. */
+const VIEW_SCRIPT = `
+  window.chrome = { webview: {} };
+  window.webkit = { messageHandlers: { virela: { postMessage: (message) => void toPlugin(JSON.stringify(message)) } } };`;
+
+export class Editor {
+  readonly home = mkdtempSync(join(tmpdir(), 'virela-page-'));
+  readonly library = join(this.home, 'Tavros', 'Virela');
+  readonly host = new PluginHost(this.home);
+  /** Every message that the page has posted since it opened. */
+  sent: Message[] = [];
+  /** Messages that pass this test never reach the plug-in. */
+  lose: (message: Message) => boolean = () => false;
+  page!: Page;
+
+  private readonly problems: string[] = [];
+  private scripts: string[] = [];
+  private delivery = Promise.resolve();
+  private running = true;
+  private readonly audio = this.runAudio();
+
+  constructor(private readonly context: BrowserContext) {
+    this.host.onScript = (script) => {
+      if (this.scripts.push(script) === 1) this.delivery = this.delivery.then(() => this.deliverScripts());
+    };
+  }
+
+  /** Loads the page, as a fresh editor window if one was open. `query` holds address options such as '?side=back'. */
+  async load(query = ''): Promise<void> {
+    if (this.page) {
+      await this.settle();
+      await this.page.close();
+      await this.host.ask('close');
+      await this.host.ask('open');
+    }
+    this.sent = [];
+    const page = await this.context.newPage();
+    page.setDefaultTimeout(20_000);
+    page.on('console', (line) => line.type() === 'error' && this.problems.push(line.text()));
+    page.on('pageerror', (error) => this.problems.push(String(error.stack)));
+    await page.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url === `${ORIGIN}/${query}`) return route.fulfill({ path: join(BUILD_DIR, 'page/index.html') });
+      this.problems.push(`network request: ${url}`);
+      return route.abort();
+    });
+    await page.exposeFunction('toPlugin', (text: string) => {
+      const message = JSON.parse(text) as Message;
+      this.sent.push(message);
+      if (!this.lose(message) && this.running) this.host.ask('message', { text }).catch((error) => this.note(error));
+    });
+    await page.addInitScript(VIEW_SCRIPT);
+    this.page = page;
+    await page.goto(`${ORIGIN}/${query}`);
+  }
+
+  /** Loads the page and waits until it shows the plug-in's sound. */
+  async open(query = ''): Promise<void> {
+    await this.load(query);
+    await this.settle();
+  }
+
+  /** Waits until neither side has anything more to tell the other. */
+  async settle(): Promise<void> {
+    for (let seen = -1; seen !== this.sent.length;) {
+      seen = this.sent.length;
+      await this.host.ask('render', { frames: 2 * FEED_FRAMES });
+      await this.delivery;
+      await this.page.evaluate('new Promise(requestAnimationFrame).then(() => void window.virelaFlushUiState?.())');
+    }
+  }
+
+  /** The plug-in's own parameter values in plain units, once the page's edits have arrived. */
+  async plains(): Promise<Record<string, number>> {
+    await this.settle();
+    return (await this.host.ask('params')).plain;
+  }
+
+  async plain(key: string): Promise<number> {
+    return (await this.plains())[key]!;
+  }
+
+  /** The JSON text in the state that the plug-in would save with a project. */
+  async storedState() {
+    await this.settle();
+    const blob = Buffer.from((await this.host.ask('saveState')).state, 'base64');
+    const at = 8 * blob.readUInt32LE(8) + 524;
+    return JSON.parse(blob.toString('utf8', at + 4, at + 4 + blob.readUInt32LE(at)));
+  }
+
+  /** Plays a note and returns its level. */
+  async levelOfNote(key = 60, seconds = 0.5): Promise<number> {
+    await this.settle();
+    const [, { rms }] = await Promise.all([
+      this.host.ask('noteOn', { key, velocity: 0.8 }),
+      this.host.ask('render', { frames: seconds * SAMPLE_RATE }),
+      this.host.ask('noteOff', { key }),
+      this.host.ask('render', { frames: 3 * SAMPLE_RATE }),
+    ]);
+    return rms;
+  }
+
+  /** Drags with the real pointer, from the middle of an element to another one or by some window pixels. */
+  async drag(from: Locator, to: Locator | Point): Promise<void> {
+    const start = await centreOf(from);
+    const end = 'boundingBox' in to ? await centreOf(to) : { x: start.x + to.x, y: start.y + to.y };
+    await this.page.mouse.move(start.x, start.y);
+    await this.page.mouse.down();
+    await this.page.mouse.move(end.x, end.y, { steps: 6 });
+    await this.page.mouse.up();
+    await this.settle();
+  }
+
+  button(name: string | RegExp): Locator {
+    return this.page.getByRole('button', { name, exact: true });
+  }
+
+  /** Puts a preset file into the library; `location` is such as 'User/Pads/Glass.tavro'. */
+  writePreset(location: string, document: object): void {
+    const path = join(this.library, location);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, JSON.stringify(document));
+  }
+
+  readPreset(location: string) {
+    return JSON.parse(readFileSync(join(this.library, location), 'utf8'));
+  }
+
+  /** Loads a preset document through the browser's Import. */
+  async importPreset(document: object): Promise<void> {
+    this.writePreset('import.tavro', document);
+    await this.host.ask('dialog', { path: join(this.library, 'import.tavro') });
+    await this.page.locator('.preset-name').click();
+    await this.button('Import').click();
+    await this.settle();
+  }
+
+  /** Ends everything and returns what went wrong on the way. */
+  async finish(): Promise<string[]> {
+    this.running = false;
+    await this.audio;
+    await this.context.close();
+    await this.host.stop().catch((error) => this.note(error));
+    rmSync(this.home, { recursive: true, force: true });
+    return this.problems;
+  }
+
+  private note(error: unknown) {
+    this.problems.push(String(error));
+  }
+
+  private async runAudio() {
+    while (this.running) {
+      await sleep(33);
+      await this.host.ask('render', { frames: FEED_FRAMES }).catch(() => (this.running = false));
+      await this.delivery;
+    }
+  }
+
+  private async deliverScripts() {
+    const { page, scripts } = this;
+    this.scripts = [];
+    if (!page || page.isClosed()) return;
+    await page
+      .evaluate((texts) => texts.forEach((text) => (0, eval)(text)), scripts)
+      .catch((error: Error) => {
+        if (!/closed|context was destroyed/.test(error.message)) this.note(error);
+      });
+  }
+}
+
+async function centreOf(element: Locator): Promise<Point> {
+  const { x, y, width, height } = (await element.boundingBox())!;
+  return { x: x + width / 2, y: y + height / 2 };
+}
+
+export const test = base.extend<{ browser: Browser; unopened: Editor; editor: Editor }>({
+  browser: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, provide) => {
+      const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+      const browser = await chromium.launch({ executablePath });
+      await provide(browser);
+      await browser.close();
+    },
+    { scope: 'file' },
+  ],
+  async unopened({ browser }, provide) {
+    const editor = new Editor(await browser.newContext({ viewport: VIEWPORT, reducedMotion: 'reduce' }));
+    await provide(editor);
+    expect(await editor.finish()).toEqual([]);
+  },
+  async editor({ unopened }, provide) {
+    await unopened.open();
+    await provide(unopened);
+  },
+});
