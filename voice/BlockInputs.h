@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "base/EnumArray.h"
 #include "dsp/Block64.h"
@@ -15,12 +14,12 @@
 #include "model/PitchSet.h"
 #include "model/RatioLockSet.h"
 #include "model/SampleBuffer.h"
+#include "model/TuningRatios.h"
 #include "voice/filter/FilterMode.h"
+#include "voice/lfo/Lfo.h"
 #include "voice/matrix/ModRoute.h"
 
 namespace virela {
-
-struct Lfo;
 
 // Whether an LFO or the second lane runs once for all voices or as a copy in each.
 enum class VoiceRunMode : int { Shared, Retrig, Free };
@@ -128,7 +127,7 @@ struct TuningInputs {
     const PitchSet* pitchSet = nullptr;
     const PitchGrid* pitchGrid = nullptr;
     const CarrierPartials* carrierPartials = nullptr;
-    std::span<const double> ratios;  // the tuning's ratios within the FM ratio's range; empty without a tuning
+    const TuningRatios* ratios = nullptr;
 
     bool locksRatio() const { return ratioLocked && lockSet->count > 0; }
 };
@@ -149,11 +148,7 @@ struct LfoInputs {
     // What the voices' own copies run by.
     VoiceRunMode voiceMode = VoiceRunMode::Shared;
     float rateHz = 1.0f;
-    int pattern = 0;
-    float slew = 0.0f;
-    float phaseOffset = 0.0f;
-    float delaySeconds = 0.0f;
-    float attackSeconds = 0.0f;
+    LfoSettings settings;
 };
 
 // Where a motion lane stands at the end of a block.

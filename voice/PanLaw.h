@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dsp/Math.h"
+#include "dsp/VectorMath.h"
 
 namespace virela {
 
@@ -13,8 +13,7 @@ struct PanGains {
 // Both gains equal the level in the centre. Toward the sides, at -1 and 1, the law gives up some of the 3 dB that
 // constant power would add.
 inline PanGains panGains(float position, float level) {
-    const float angle = position * (kPi / 4.0f);
-    const float cosine = std::cos(angle), sine = std::sin(angle);
+    const float cosine = cosPi(0.25f * position), sine = sinPi(0.25f * position);
     const float gain = level * (1.0f - 0.1586f * std::abs(position));
     return {(cosine - sine) * gain, (sine + cosine) * gain};
 }

@@ -1,29 +1,15 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "dsp/Block64.h"
 #include "model/UiFeed.h"
 #include "voice/BlockInputs.h"
+#include "voice/VoiceRenderer.h"
+#include "voice/VoiceTails.h"
 #include "voice/matrix/ModDisplay.h"
 
 namespace virela {
-
-struct ExpressionBlocks;
-
-// What the note router has for one voice in one block.
-struct VoiceNote {
-    const Block64& pitch;  // in keys
-    const Block64& gate;   // the velocity while the key is held, else 0
-    float key;             // where the pitch is heading
-    bool noGlide;
-    bool isLatest;  // this voice took the most recent note
-};
-
-struct VoiceLevel {
-    float rms, peak;
-};
 
 // The eight voices and the eight tails on which stolen notes fade out. Built and prepared on the main thread; from then
 // on it belongs to the audio thread.
@@ -31,7 +17,6 @@ class VoiceBank {
 public:
     // The inputs must outlive the bank, and be up to date for every call that is part of a block.
     explicit VoiceBank(const BlockInputs& inputs);
-    ~VoiceBank();
 
     // Also silences everything.
     void prepare(float sampleRate);
@@ -79,8 +64,12 @@ public:
     std::array<float, kFilterCount> keyTrackOffset() const;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;  // on the heap, so that the engine's header stays clear of every voice stage
+    const BlockInputs& inputs_;
+    VoiceRates rates_;
+    std::array<Voice, kMaxVoices> voices_;
+    std::array<VoiceModDisplay, kMaxVoices> displays_;
+    VoiceTails tails_;
+    VoiceWorkspace work_;
 };
 
 }  // namespace virela

@@ -39,11 +39,6 @@ bool isSourceRouted(const ModRoutes& routes, ModSource source) {
     });
 }
 
-bool isTargetRouted(const ModRoutes& routes, ModTarget target) {
-    return std::ranges::any_of(routes,
-                               [&](const ModRoute& route) { return route.target == target && route.isConnected(); });
-}
-
 ModRange modRange(ModSource source, float amount, float offset) {
     if (source == ModSource::None) return {offset, offset};
     const float atLowest = isUnipolar(source) ? 0.0f : -amount;

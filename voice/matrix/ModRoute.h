@@ -24,9 +24,8 @@ using ModRoutes = std::array<ModRoute, kModSlotCount>;
 
 ModRoutes readModRoutes(const VoiceParams& params);
 
-// These two look at the wiring alone, whatever the morph side and whether or not an LFO is enabled.
+// Looks at the wiring alone, whatever the morph side and whether or not an LFO is enabled.
 bool isSourceRouted(const ModRoutes& routes, ModSource source);
-bool isTargetRouted(const ModRoutes& routes, ModTarget target);
 
 constexpr bool isSlotAmountTarget(ModTarget target) {
     return target >= ModTarget::Slot1Amount && target < ModTarget::LpgTone;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dsp/Block64.h"
+#include "voice/VoiceBlockContext.h"
+
+namespace virela {
+
+// The gains of a switch that fades over one block.
+Block64 blockFade(float from, float to);
+
+// Opens the oscillator as a note starts. A voice that still sounds is first closed, which gives the oscillator a
+// moment of silence in which to restart its phase.
+class NoteDeclick {
+public:
+    struct Ramp {
+        bool running = false;  // else the gains are all 1, and not written
+        int restartSample = kNoSample;
+        Block64 gains;
+    };
+
+    void render(const VoiceBlockContext& context, Ramp& out);
+    float gain() const { return raisedCosine(position_); }
+
+private:
+    float position_ = 1.0f;
+    bool falling_ = false;
+};
+
+// Brings a retriggered voice back in behind its filters, while its tail fades out.
+class RetriggerFade {
+public:
+    void process(const VoiceBlockContext& context, Block64& signal);
+
+private:
+    float startPosition(const NoteEvents& note, const Block64& signal) const;
+    void fade(Block64& signal, int begin, int end, float step);
+
+    float position_ = 1.0f;
+};
+
+}  // namespace virela
