@@ -1,9 +1,8 @@
 import { clampChroma, formatRgb } from 'culori';
-
-export type ThemeKey = 'nightshade' | 'kinari';
+import type { ThemeName } from '../sound/uiState';
 
 export interface Theme {
-  key: ThemeKey;
+  key: ThemeName;
   direction: 'dark' | 'light';
   properties: Record<string, string>;
 }
@@ -25,7 +24,6 @@ const TINT_HUES = {
 } as const;
 
 export type Tint = keyof typeof TINT_HUES;
-export const TINTS = Object.keys(TINT_HUES) as Tint[];
 
 /** Modulation sources stay near the hue of the module they come from. */
 const SOURCE_HUES = {
@@ -115,7 +113,7 @@ const KINARI: Palette & { colours: Record<keyof typeof NIGHTSHADE.colours, Oklch
   },
 };
 
-function buildTheme(key: ThemeKey, { direction, ink, grain, colours }: Palette): Theme {
+function buildTheme(key: ThemeName, { direction, ink, grain, colours }: Palette): Theme {
   const properties: Record<string, string> = {
     '--ink-l': String(ink[0]),
     '--ink-c': String(ink[1]),
@@ -127,7 +125,7 @@ function buildTheme(key: ThemeKey, { direction, ink, grain, colours }: Palette):
   return { key, direction, properties };
 }
 
-export const THEMES: Record<ThemeKey, Theme> = {
+export const THEMES: Record<ThemeName, Theme> = {
   nightshade: buildTheme('nightshade', NIGHTSHADE),
   kinari: buildTheme('kinari', KINARI),
 };

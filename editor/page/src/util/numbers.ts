@@ -17,3 +17,6 @@ export function leastBy<T>(items: readonly T[], cost: (item: T) => number): T | 
     undefined,
   );
 }
+
+/** A number with a plus or a true minus sign. */
+export const signed = (value: number): string => `${value > 0 ? '+' : value < 0 ? '−' : ''}${Math.abs(value)}`;

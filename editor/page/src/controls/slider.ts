@@ -1,0 +1,72 @@
+import type { KeyboardEvent, PointerEvent } from 'react';
+import { clampUnit } from '../util/numbers';
+import { beginDrag, declineFocus, type Direction, useLatest, useWheel } from './pointer';
+
+/** Plate pixels of pointer movement for the whole range: plain, and with Shift. */
+export type Travel = readonly [coarse: number, fine: number];
+
+export const KNOB_TRAVEL: Travel = [300, 1800];
+export const BAR_TRAVEL: Travel = [350, 2000];
+
+export const wheelStep = (fine: boolean) => (fine ? 1 / 600 : 1 / 100);
+
+const KEY_DIRECTIONS: Record<string, Direction> = { ArrowUp: 1, ArrowRight: 1, ArrowDown: -1, ArrowLeft: -1 };
+
+export interface Slider {
+  label: string;
+  tip: string;
+  /** 0..1. */
+  value: number;
+  text: string;
+  onChange(value: number): void;
+  onReset?(): void;
+  /** A press that never became a drag. */
+  onClick?(element: Element): void;
+  /** Replaces the usual hundredth of the range for the wheel and the arrow keys. */
+  onStep?(direction: Direction, fine: boolean): void;
+  travel?: Travel;
+  horizontal?: boolean;
+  /** The ends of the range meet, as those of a phase do. */
+  wraps?: boolean;
+}
+
+/** The gestures, role and values that every continuous control shares, as properties for its element. */
+export function useSlider(slider: Slider) {
+  const { label, tip, value, text, onChange, onReset, onClick, travel = KNOB_TRAVEL, horizontal, wraps } = slider;
+  const latest = useLatest(slider);
+  const limit = (next: number) => (wraps ? next - Math.floor(next) : clampUnit(next));
+  const step = slider.onStep ?? ((direction, fine) => onChange(limit(value + direction * wheelStep(fine))));
+
+  return {
+    ref: useWheel(step),
+    role: 'slider',
+    tabIndex: 0,
+    'data-tip': tip,
+    'aria-label': label,
+    'aria-orientation': horizontal ? ('horizontal' as const) : ('vertical' as const),
+    'aria-valuemin': 0,
+    'aria-valuemax': 1,
+    'aria-valuenow': value,
+    'aria-valuetext': text,
+    onMouseDown: declineFocus,
+    onDoubleClick: onReset,
+    onPointerDown(press: PointerEvent) {
+      const element = press.currentTarget;
+      // The drag keeps its own value, so that a control that snaps can still be pulled away from its stop.
+      let dragged = value;
+      beginDrag(press, {
+        threshold: onClick ? 2 : 0,
+        move({ step: { x, y }, event }) {
+          dragged = limit(dragged + (horizontal ? x : -y) / travel[event.shiftKey ? 1 : 0]);
+          latest.current.onChange(dragged);
+        },
+        end: (moved, { type }) => !moved && type === 'pointerup' && latest.current.onClick?.(element),
+      });
+    },
+    onKeyDown(event: KeyboardEvent) {
+      const direction = KEY_DIRECTIONS[event.key];
+      if (direction) step(direction, event.shiftKey);
+      else if (event.key === 'Enter') onClick?.(event.currentTarget);
+    },
+  };
+}

@@ -1,0 +1,143 @@
+import { useState } from 'react';
+import { Readout } from '../../controls/Bar';
+import { classes } from '../../controls/classes';
+import { Icon } from '../../controls/Icon';
+import { Module } from '../../controls/Module';
+import { ParamWord, useSteppedParam, VOICE_WORDS } from '../../controls/parameter';
+import { Segments } from '../../controls/Segments';
+import { CycleWord, Stepper } from '../../controls/Stepper';
+import { Word } from '../../controls/Word';
+import { LFO_PATTERNS } from '../../params';
+import { DEFAULT_LFO, type Lfo, PAIR, type PairIndex } from '../../sound/lfo';
+import { sendShapeEdit, setLfo, useChoice, useLfoShape, useSound } from '../../state';
+import { tinted } from '../../theme/colours';
+import { wrap } from '../../util/numbers';
+import { CLOCK_FIELDS, clockOf, CLOCKS, rateText } from './clock';
+import { lfoColour, LfoWave } from './LfoWave';
+import './lfos.css';
+
+const TIMES = ['delay', 'attack'] as const;
+const LONGEST_TIME_MS = 2000;
+
+interface BandProps {
+  index: PairIndex;
+  lfo: Lfo;
+}
+
+function fieldSlider({ index, lfo }: BandProps, field: 'rate' | 'phase' | 'slew' | 'delay' | 'attack') {
+  return {
+    name: field,
+    label: `LFO ${index + 1} ${field}`,
+    tip: `lfo.${field}`,
+    value: lfo[field],
+    onChange: (value: number) => setLfo(index, { [field]: value }),
+    onReset: () => setLfo(index, { [field]: DEFAULT_LFO[field] }),
+  };
+}
+
+function Rate(band: BandProps) {
+  const { index, lfo } = band;
+  const clock = clockOf(lfo);
+  const clockAhead = (steps: number) => CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + steps, CLOCKS.length)]!];
+  const stepClock = () => setLfo(index, clockAhead(1));
+  const word = (
+    <Word className="knob-door" tip="lfo.clock" aria-label={`LFO ${index + 1} clock: ${clock}`} onClick={stepClock}>
+      {clock}
+    </Word>
+  );
+  return (
+    <Readout
+      {...fieldSlider(band, 'rate')}
+      name={word}
+      tip={clock === 'Sync' || clock === 'Dotted' ? 'lfo.division' : 'lfo.rate'}
+      text={rateText(lfo.rate, clock)}
+      onClick={stepClock}
+      // The two clicks of a double click have each stepped the clock.
+      onReset={() => setLfo(index, { rate: DEFAULT_LFO.rate, ...clockAhead(-2) })}
+    />
+  );
+}
+
+function LinkRatio() {
+  return <Readout name="Link" {...useSteppedParam('lfoLinkRatio', 'lfo.link')} />;
+}
+
+function Pattern({ index, lfo }: BandProps) {
+  const shape = useLfoShape(index);
+  const name = shape?.drawn ? shape.name || 'drawn' : LFO_PATTERNS[lfo.pattern];
+  const step = (direction: number) => {
+    if (shape?.drawn) sendShapeEdit(index, { ...shape, drawn: false }, 'end');
+    setLfo(index, { pattern: wrap(lfo.pattern + direction, LFO_PATTERNS.length) });
+  };
+  return (
+    <Stepper
+      label={`LFO ${index + 1} pattern`}
+      tip="lfo.shape"
+      backTip="lfo.shape.prev"
+      forwardTip="lfo.shape.next"
+      onStep={step}
+    >
+      <CycleWord className="lfo-pattern value" tip="lfo.shape" onStep={step}>
+        <span className="ellipsis">{name}</span>
+      </CycleWord>
+    </Stepper>
+  );
+}
+
+function Band({ index, time }: { index: PairIndex; time: (typeof TIMES)[number] }) {
+  const lfo = useSound(({ lfos }) => lfos[index]);
+  const follows = useChoice('lfoPairMode') === 1 && index === 1;
+  const band = { index, lfo };
+  const milliseconds = Math.round(lfo[time] * LONGEST_TIME_MS);
+  return (
+    <div className={classes('lfo-band', !lfo.enabled && 'is-off')} style={tinted(lfoColour(index))}>
+      <div className="lfo-head">
+        <div className="row spread">
+          <Word
+            look="chip"
+            className="power-word"
+            tip="lfo.enable"
+            on={lfo.enabled}
+            onClick={() => setLfo(index, { enabled: !lfo.enabled })}
+          >
+            <Icon name="power" size={7} />
+            LFO {index + 1}
+          </Word>
+          {!follows && (
+            <ParamWord param={index === 0 ? 'lfo1Voice' : 'lfo2Voice'} tip="lfo.voice" words={VOICE_WORDS} />
+          )}
+        </div>
+        <Pattern {...band} />
+      </div>
+      <LfoWave {...band} />
+      <div className="lfo-values">
+        {follows ? <LinkRatio /> : <Rate {...band} />}
+        <Readout {...fieldSlider(band, 'phase')} text={`${Math.round(lfo.phase * 360)}°`} travel={[160, 900]} wraps />
+        <Readout {...fieldSlider(band, 'slew')} text={`${Math.round(lfo.slew * 100)}%`} travel={[120, 720]} />
+        <Readout
+          {...fieldSlider(band, time)}
+          text={milliseconds < 1000 ? `${milliseconds} ms` : `${(milliseconds / 1000).toFixed(1)} s`}
+          travel={[140, 840]}
+        />
+      </div>
+    </div>
+  );
+}
+
+export function Lfos() {
+  const [time, setTime] = useState(0);
+  return (
+    <Module
+      title="LFOs"
+      tint="lfo"
+      className="lfos"
+      action={
+        <Segments look="tabs" label="Time shown" tip="lfo.time" options={TIMES} chosen={time} onChoose={setTime} />
+      }
+    >
+      {PAIR.map((index) => (
+        <Band key={index} index={index} time={TIMES[time]!} />
+      ))}
+    </Module>
+  );
+}
