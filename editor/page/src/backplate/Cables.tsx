@@ -88,11 +88,9 @@ export function Cables({ cables, jacks, oscillator }: CablesProps) {
     const [from, to] = [placeOf(jacks, output(cable.source)), placeOf(jacks, input(cable.target))];
     if (!from || !to || !cable.sounds) return [];
     const ends = { out: nextPlug(from, to), in: nextPlug(to, from) };
+    const touchesStage = from.stage === stage || to.stage === stage;
     // A lifted cable keeps its grips, because the drag is running on one of them.
-    const shown =
-      view === 'all' ||
-      cable.slot === lifted ||
-      (view === 'one' && [from.stage, to.stage].includes(stage ?? undefined) && stage);
+    const shown = view === 'all' || cable.slot === lifted || (view === 'one' && touchesStage);
     return shown ? [{ cable, ends }] : [];
   });
 

@@ -5,7 +5,7 @@ import { PLATE } from './jacks';
 /** From the middle of a jack to where the cable leaves its plug. */
 export const PLUG_LENGTH = 15;
 
-const FAN_DEGREES = [0, -34, 34, -68, -102, 68, -136, 102];
+const FAN_DEGREES = [0, 36, -72, -108, -36, 72, -144, 108];
 
 export interface CableEnd extends Point {
   /** Degrees from straight down, positive toward the right. */
@@ -15,7 +15,9 @@ export interface CableEnd extends Point {
 /** A plug leans toward the other end; further plugs in the same jack fan out so that each can be taken. */
 export function plugAt(at: Point, toward: Point, stacked = 0): CableEnd {
   const lean = toward.x >= at.x ? 1 : -1;
-  return { x: at.x, y: at.y, angle: lean * (52 + FAN_DEGREES[stacked % FAN_DEGREES.length]!) };
+  // The upper end of a steep cable is pulled more nearly straight down.
+  const steep = toward.y - at.y > 2 * Math.abs(toward.x - at.x);
+  return { x: at.x, y: at.y, angle: lean * ((steep ? 28 : 52) + FAN_DEGREES[stacked % FAN_DEGREES.length]!) };
 }
 
 export function along({ x, y, angle }: CableEnd, distance: number): Point {

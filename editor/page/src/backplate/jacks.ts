@@ -56,7 +56,7 @@ export interface Stage {
 
 export const PLATE = { width: 828, height: 444 };
 export const WINDOW: Box = { left: 606, top: 26, width: 222, height: 418 };
-export const LIST = { top: 26, rowHeight: 24 };
+const LIST = { top: 26, rowHeight: 24 };
 
 const VOICE_ROW = { top: 26, height: 266, stageWidth: 116, arrow: 18, firstRow: 42, pitch: 33, ruleGap: 6 };
 const WELL = { top: 298, height: 146, firstRow: 44, pitch: 38 };
@@ -167,10 +167,10 @@ const WELL_STAGES = [
 
 export const stagesFor = (oscType: OscType | undefined): Stage[] => [...voiceStages(oscType), ...WELL_STAGES];
 
-/** The depth jack at the end of a row of the cable list. */
+/** The depth jack at the start of a row, where its cables need not cross the list. */
 export const depthJackAt = (target: SlotTarget, row: number): PlacedJack => ({
   jack: input(target),
-  x: WINDOW.left + WINDOW.width - 17,
+  x: WINDOW.left + 15,
   y: WINDOW.top + LIST.top + (row + 0.5) * LIST.rowHeight,
 });
 
