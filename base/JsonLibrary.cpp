@@ -1,8 +1,10 @@
 // Compiles cJSON with its three conversions of numbers redirected, because the C library's follow the host's locale.
 
-#include <cmath>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 // cJSON includes these too. They are read first, so that the macros below do not reach into them.
