@@ -56,7 +56,7 @@ const ENUM_LABELS: [RegExp, readonly string[]][] = [
 ];
 
 /** List parameters that have no knob. */
-export const SELECTOR_KEYS: readonly ControlKey[] = ['filterModeA', 'filterModeB', 'voiceCount', 'voiceMode'];
+const SELECTOR_KEYS: readonly ControlKey[] = ['filterModeA', 'filterModeB', 'voiceCount', 'voiceMode'];
 
 // Stored morph sides depend on exactly this set; other list parameters are kept as positions.
 const holdsIndex = (key: string) =>

@@ -34,7 +34,7 @@ const MAX_DENOMINATOR = 524288;
 export const cents = (ratio: number) => 1200 * Math.log2(ratio);
 
 /** The fraction that a ratio is, found by continued fractions. */
-export function fractionOf(ratio: number): Fraction | null {
+function fractionOf(ratio: number): Fraction | null {
   let [p, q, lastP, lastQ] = [Math.floor(ratio), 1, 1, 0];
   let rest = ratio - p;
   while (q <= MAX_DENOMINATOR) {

@@ -12,7 +12,7 @@ interface HandshakeState {
   readonly readyRetries: number;
 }
 
-export const useHandshake = create<HandshakeState>(() => ({
+const useHandshake = create<HandshakeState>(() => ({
   pluginStateReceived: false,
   pageSettled: false,
   readyRetries: 0,
