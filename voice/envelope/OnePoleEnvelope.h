@@ -48,7 +48,8 @@ private:
     };
 
     void trigger(const EnvelopeParams& params);
-    bool rests(const EnvelopeTiming& timing, const EnvelopeParams& params) const;
+    void restartAttack();
+    bool rests(const EnvelopeTiming& timing) const;
     bool passDelay(EnvelopeTiming& timing, float sampleRate);
     void step(bool gate, const EnvelopeParams& params, float sampleRate);
     bool hasArrived(const EnvelopeParams& params) const;
