@@ -6,6 +6,14 @@ namespace virela {
 
 inline constexpr int kMaxLockRatios = 8;
 
+// A degree of the tuning that the user has picked for the ratio lock.
+struct DegreePick {
+    int degree = 0;
+    int octave = 0;
+
+    bool operator==(const DegreePick&) const = default;
+};
+
 // The few ratios of the tuning that the ratio lock allows.
 struct RatioLockSet {
     std::array<double, kMaxLockRatios> ratios{};  // ascending

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/Folders.h"
+#include "platform/windows/Win32Desktop.h"
+#include "resources/Resources.h"
+#include "tests/editor/EditorRig.h"
+#include "tests/editor/windows/ScriptedRuntime.h"
+
+namespace virela::test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::string kOrigin = "https://virela.example/";
+
+// The Windows view in a real window, with real timers.
+class WebView2 : public testing::Test {
+protected:
+    WebView2() { host->attach(reinterpret_cast<platform::NativeWindow>(window)); }
+
+    ~WebView2() override {
+        host.reset();
+        EXPECT_EQ(runtime.liveObjects, 0) << "every reference is released";
+        DestroyWindow(window);
+    }
+
+    void completeView() {
+        runtime.completeEnvironment();
+        runtime.completeController();
+    }
+
+    static void pump(DWORD milliseconds) {
+        for (const ULONGLONG end = GetTickCount64() + milliseconds; GetTickCount64() < end; Sleep(1))
+            for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
+    }
+
+    template <typename Condition>
+    static bool pumpUntil(Condition condition) {
+        for (int round = 0; round < 2000 && !condition(); ++round) pump(10);
+        return condition();
+    }
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 700, 400, nullptr, nullptr, nullptr, nullptr);
+    ScriptedRuntime runtime;
+    platform::Win32Desktop desktop{ScriptedRuntime::createEnvironment};
+    UiFeed feed;
+    Calls hookCalls;
+    std::unique_ptr<WebViewHost> host = std::make_unique<WebViewHost>(desktop, feed, recordingHooks(hookCalls));
+};
+
+TEST_F(WebView2, IsSetUpInOrderAndThenFed) {
+    host->runScript("tooEarly()");
+    completeView();
+    host->setSize({1050, 600});
+    EXPECT_EQ(runtime.calls,
+              (Calls{"CreateEnvironment " + platform::localDataFolder() + "\\Tavros\\Virela\\WebView2",
+                     "CreateController", "Bounds 0 0 700 400", "Background 0", "ExternalDrop 0", "DevTools 0",
+                     "ContextMenus 0", "ZoomControl 0", "AcceleratorKeys 0", "NavigationStarting",
+                     "DocumentScript if(!window.webkit&&window.chrome&&window.chrome.webview){window.webkit={"
+                     "messageHandlers:{virela:{postMessage:function(m){window.chrome.webview.postMessage("
+                     "JSON.stringify(m))}}}};}",
+                     "WebMessageReceived", "MoveFocusRequested", "Filter " + kOrigin + '*', "WebResourceRequested",
+                     "ProcessFailed", "Navigate " + kOrigin, "Bounds 0 0 1050 600"}));
+    EXPECT_EQ(runtime.scripts, Calls{});
+
+    ASSERT_TRUE(pumpUntil([&] { return runtime.scripts.size() == 3; }));
+    feed.hostChanges[kParamFold].post(0.5);
+    pump(100);
+    EXPECT_EQ(runtime.scripts.size(), 3u) << "the first script is still running";
+    runtime.completeScripts();
+    ASSERT_TRUE(pumpUntil([&] { return runtime.scripts.size() == 4; }));
+    EXPECT_TRUE(contains(runtime.scripts.back(), "'fold', 0.5"));
+
+    host.reset();
+    EXPECT_EQ(runtime.calls.back(), "Close");
+    runtime.completeScripts();
+    runtime.postMessage(kOrigin, pageMessage("fold", 1));
+    pump(100);
+    EXPECT_EQ(runtime.scripts.size(), 4u);
+    EXPECT_EQ(hookCalls, Calls{});
+}
+
+TEST_F(WebView2, WorksWithAnOlderRuntime) {
+    runtime.offersNewerInterfaces = false;
+    completeView();
+    EXPECT_EQ(runtime.calls.back(), "Navigate " + kOrigin);
+}
+
+TEST_F(WebView2, ServesThePageAndNothingElse) {
+    completeView();
+    const auto page = runtime.request(kOrigin);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.reason, "OK");
+    EXPECT_EQ(page.headers, "Content-Type: text/html; charset=utf-8");
+    EXPECT_TRUE(page.body == resources::editorPage());
+
+    const auto icon = runtime.request(kOrigin + "favicon.ico");
+    EXPECT_EQ(icon.status, 404);
+    EXPECT_EQ(icon.reason, "Not Found");
+    EXPECT_EQ(icon.headers, page.headers);
+    EXPECT_FALSE(icon.body);
+
+    EXPECT_TRUE(runtime.isNavigationCancelled("FILE:///C:/a.html"));
+    EXPECT_FALSE(runtime.isNavigationCancelled("https://elsewhere.example/"));
+}
+
+TEST_F(WebView2, TakesTextMessagesFromItsOwnPageOnly) {
+    completeView();
+    runtime.postMessage(kOrigin, std::nullopt);
+    runtime.postMessage("https://virela.example.org/", pageMessage("__saveKit", "C:\\a"));
+    runtime.postMessage(kOrigin + "#top", pageMessage("__loadSample", "C:\\Klänge\\🎹.wav"));
+    EXPECT_EQ(hookCalls, Calls{"sample C:\\Klänge\\🎹.wav"});
+}
+
+TEST_F(WebView2, PassesKeysAndFocusToTheHost) {
+    completeView();
+    runtime.postMessage(kOrigin, pageMessage("__hostKeyDown", VK_SPACE));
+    runtime.postMessage(kOrigin, pageMessage("__hostKeyUp", VK_RCONTROL));
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(message.wParam, WPARAM{VK_SPACE});
+    EXPECT_EQ(message.lParam, LPARAM{0x00390001});
+    ASSERT_TRUE(PeekMessageW(&message, window, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(message.lParam, LPARAM{0xC11D0001});
+
+    EXPECT_TRUE(runtime.isFocusMoveHandled());
+    runtime.postMessage(kOrigin, pageMessage("__keyboard", 1));
+    EXPECT_FALSE(runtime.isFocusMoveHandled());
+    SetFocus(nullptr);
+    host.reset();
+    EXPECT_EQ(GetFocus(), window);
+}
+
+TEST_F(WebView2, AnEnvironmentThatComesAfterClosingIsLeftAlone) {
+    host.reset();
+    runtime.completeEnvironment();
+    EXPECT_EQ(runtime.calls.size(), 1u);
+}
+
+TEST_F(WebView2, AControllerThatComesAfterANewAttachIsClosed) {
+    runtime.completeEnvironment();
+    host->attach(reinterpret_cast<platform::NativeWindow>(window));
+    runtime.calls.clear();
+    runtime.completeController();
+    EXPECT_EQ(runtime.calls, Calls{"Close"});
+}
+
+TEST_F(WebView2, AFailedCreationLeavesTheWindowEmpty) {
+    runtime.completeEnvironment();
+    runtime.completeController(E_FAIL);
+    host->setSize({1, 1});
+    host->runScript("dropped()");
+    pump(100);
+    EXPECT_EQ(runtime.calls.back(), "CreateController");
+    EXPECT_EQ(runtime.scripts, Calls{});
+}
+
+TEST_F(WebView2, RestartsAfterTheBrowserHasGone) {
+    completeView();
+    const Calls firstTime = std::exchange(runtime.calls, {});
+    runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED);
+    EXPECT_EQ(hookCalls, Calls{});
+    runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_TRUE(pumpUntil([&] { return runtime.onEnvironment != nullptr; }));
+    completeView();
+    EXPECT_EQ(runtime.calls.front(), "Close");
+    EXPECT_EQ(Calls(runtime.calls.begin() + 1, runtime.calls.end()), firstTime);
+}
+
+TEST_F(WebView2, ShowsOneNoticeAfterGivingUp) {
+    completeView();
+    runtime.calls.clear();
+    for (int i = 0; i < 8; ++i) runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    EXPECT_EQ(runtime.calls, (Calls{"Navigate " + kOrigin, "Visible 0"}));
+
+    const HWND notice = GetWindow(window, GW_CHILD);
+    RECT place{};
+    ASSERT_TRUE(GetWindowRect(notice, &place));
+    EXPECT_EQ((std::array{place.left, place.top, place.right, place.bottom}), (std::array<LONG, 4>{20, 170, 680, 230}));
+    host.reset();
+    EXPECT_FALSE(IsWindow(notice));
+}
+
+}  // namespace
+}  // namespace virela::test
