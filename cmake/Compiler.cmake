@@ -14,6 +14,9 @@ if(CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)  # it sees overlapping copies in every "text" + std::string
+endif()
 
 # Loops may be vectorised around errno and traps, which nothing reads, but every result stays what the source says.
 add_compile_options(-fno-math-errno -fno-trapping-math -ffp-contract=off)
