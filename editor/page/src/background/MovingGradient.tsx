@@ -5,7 +5,8 @@ import { useEffect } from 'react';
 import { ShaderChunk } from 'three';
 import type { Theme } from '../theme/themes';
 
-// The gradient's shaders still include these chunks, which three.js has dropped.
+// The gradient's shaders still include these chunks, which three.js has dropped. Releases after 0.180 drop more of
+// what the gradient needs, which is why the package is held at that one.
 Object.assign(ShaderChunk, { uv2_pars_vertex: '', uv2_vertex: '', uv2_pars_fragment: '', encodings_fragment: '' });
 
 /** The colours drift so slowly and softly that a few small frames a second are enough. */
@@ -40,7 +41,7 @@ export function MovingGradient({ theme, running }: { theme: Theme; running: bool
         control="props"
         type="waterPlane"
         lightType="3d"
-        brightness={1}
+        brightness={1.15}
         grain="off"
         animate="on"
         enableTransition={false}

@@ -28,7 +28,7 @@ export function sourceColour(source: number): string {
 /** Once round the colour wheel per octave, starting from amber at the unison. */
 export function pitchColour(ratio: number): string {
   const octaves = Math.log2(ratio);
-  const hue = (68 + 360 * (octaves - Math.floor(octaves))) % 360;
+  const hue = (62 + 360 * (octaves - Math.floor(octaves))) % 360;
   return `oklch(var(--ink-l) var(--ink-c) ${hue.toFixed(1)})`;
 }
 

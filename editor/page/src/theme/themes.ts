@@ -10,8 +10,8 @@ export interface Theme {
 /** Every module has one hue, the same in both themes, so a colour keeps its meaning. */
 const TINT_HUES = {
   input: 255,
-  oscillator: 68,
-  wavefolder: 28,
+  oscillator: 62,
+  wavefolder: 22,
   envelope: 150,
   scope: 305,
   lfo: 205,
@@ -19,8 +19,8 @@ const TINT_HUES = {
   filter: 272,
   seedling: 122,
   reverb: 182,
-  morph: 48,
-  out: 95,
+  morph: 42,
+  out: 82,
 } as const;
 
 export type Tint = keyof typeof TINT_HUES;
@@ -34,7 +34,7 @@ const SOURCE_HUES = {
   env3: 176,
   motion1: 350,
   motion2: 312,
-  modulator: 68,
+  modulator: 62,
   velocity: 28,
   pressure: 48,
   slide: 92,
@@ -87,18 +87,18 @@ const NIGHTSHADE = {
 
 const KINARI: Palette & { colours: Record<keyof typeof NIGHTSHADE.colours, Oklch> } = {
   direction: 'light',
-  ink: [0.465, 0.125],
+  ink: [0.48, 0.14],
   grain: 0.09,
   colours: {
-    background: [0.895, 0.022, 84],
-    'glow-1': [0.88, 0.045, 58],
+    background: [0.912, 0.022, 84],
+    'glow-1': [0.89, 0.036, 62],
     'glow-2': [0.91, 0.022, 90],
-    'glow-3': [0.87, 0.035, 150],
-    surface: [0.962, 0.012, 88],
-    'surface-raised': [0.988, 0.007, 88],
-    groove: [0.918, 0.018, 86],
+    'glow-3': [0.88, 0.028, 140],
+    surface: [0.972, 0.01, 88],
+    'surface-raised': [0.993, 0.005, 88],
+    groove: [0.928, 0.016, 86],
     track: [0.835, 0.022, 84],
-    control: [0.9, 0.018, 86],
+    control: [0.912, 0.018, 86],
     'cap-top': [1, 0, 88],
     'cap-bottom': [0.905, 0.016, 86],
     border: [0.3, 0.03, 70, 0.13],

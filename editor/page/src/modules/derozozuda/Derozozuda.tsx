@@ -100,7 +100,7 @@ function Panel() {
       </div>
       <div>
         <div className="row spread">
-          <span className="row" data-tip="scope.ratio">
+          <span className="row baseline" data-tip="scope.ratio">
             <span className="label">Ratio</span>
             <RatioReadout />
           </span>
@@ -114,7 +114,7 @@ function Panel() {
 function Screen({ mode }: { mode: ScopeMode }) {
   const entries = useTuning(({ scale }) => scale.entries);
   const picks = useSound((sound) => sound.picks);
-  const [size, ref] = useMeasuredSize(267, 138);
+  const [size, ref] = useMeasuredSize(267, 126);
   const Degrees = { garden: Garden, grid: Grid, off: null }[mode];
   return (
     <div ref={ref} className="scope-screen screen" role="group" aria-label="Degrees">

@@ -81,7 +81,7 @@ function Chip({ x, y, children }: Point & { children: string }) {
   const across = x / GRAPH.width;
   const style = {
     left: `${across * 100}%`,
-    top: `${((y < 20 ? y + 5 : y - 15) / GRAPH.height) * 100}%`,
+    top: `${((y < 20 ? y + 3 : y - 13) / GRAPH.height) * 100}%`,
     translate: `${-across * 100}%`,
   };
   return (
@@ -286,7 +286,11 @@ export function EnvelopeGraph(props: EnvelopeGraphProps) {
         <Chip {...placeOf(dragged)}>{chipText(dragged, shape, pitch)}</Chip>
       ) : (
         pitch &&
-        pitch.peak !== 0 && <Chip {...placeOf({ kind: 'node', stage: 'Attack' })}>{pitch.label(pitch.peak)}</Chip>
+        pitch.peak !== 0 && (
+          <Chip x={GRAPH.right} y={yOf(1)}>
+            {pitch.label(pitch.peak)}
+          </Chip>
+        )
       )}
     </div>
   );

@@ -62,9 +62,10 @@ export function MotionLaneSteps({
   const [touch, setTouch] = useState<{ step: number; held: boolean } | null>(null);
   const count = shown.length;
   const banded = isBanded(guides);
+  const holdsBands = banded && lane.rankEncoded;
   const floor = bipolar ? 0.5 : 0;
   const heights = shown.map((value) =>
-    isOff(value) ? floor : banded ? (bandOf(value, lane, guides) + 0.5) / guides.length : value,
+    isOff(value) ? floor : holdsBands ? (bandOf(value, lane, guides) + 0.5) / guides.length : value,
   );
 
   function locate(element: Element, event: { clientX: number; clientY: number }) {

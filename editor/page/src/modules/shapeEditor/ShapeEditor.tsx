@@ -70,7 +70,7 @@ function PointReadout({ points, selected }: { points: Points; selected: number }
   return (
     <div className="shape-readout" data-tip="lfo.editor.canvas">
       {Object.entries(fields).map(([name, text]) => (
-        <span key={name} className="row">
+        <span key={name} className="row baseline">
           <span className="label">{name}</span>
           <span className="value">{text}</span>
         </span>
