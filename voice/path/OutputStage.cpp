@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/OnePole.h"
+
 namespace virela {
 namespace {
 
@@ -27,10 +29,11 @@ void OutputStage::process(const VoiceRates& rates, Block64& signal) {
     Block64 low;
     lowBand(rates.outputLowPass, signal, low);
     for (int i = 0; i < kBlockSize; ++i) signal[i] += distortionOf(low[i]);
-    blockDcAndShelve(rates, signal);
+    dc_.process(signal, kDcCornerRadiansPerSecond, rates.sampleRate);
+    shelve(rates.outputShelf, signal);
 }
 
-float OutputStage::ringing() const { return std::abs(band_) + std::abs(low_) + std::abs(dcIn_) + std::abs(dcOut_); }
+float OutputStage::ringing() const { return std::abs(band_) + std::abs(low_) + dc_.ringing(); }
 
 // A Butterworth state-variable low-pass.
 void OutputStage::lowBand(float g, const Block64& in, Block64& out) {
@@ -47,17 +50,10 @@ void OutputStage::lowBand(float g, const Block64& in, Block64& out) {
     low_ = lowState;
 }
 
-void OutputStage::blockDcAndShelve(const VoiceRates& rates, Block64& signal) {
-    const float pole = 1.0f - kDcCornerRadiansPerSecond * rates.invSampleRate;
-    const float shelfStep = rates.outputShelf;
-    OutputStage state = *this;
-    for (float& sample : signal) {
-        state.dcOut_ = pole * state.dcOut_ + (sample - state.dcIn_);
-        state.dcIn_ = sample;
-        state.shelf_ = blend(state.shelf_, state.dcOut_, shelfStep);
-        sample = blend(state.shelf_, state.dcOut_, kShelfGain);
-    }
-    *this = state;
+void OutputStage::shelve(float step, Block64& signal) {
+    OnePoleLanes lowPass(1.0f - step, shelf_);
+    signal = mapBlock([&](Float4 x) { return x * kShelfGain + lowPass.next(x * step) * (1.0f - kShelfGain); }, signal);
+    shelf_ = lowPass.state();
 }
 
 }  // namespace virela

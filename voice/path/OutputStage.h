@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Block64.h"
+#include "dsp/DcBlocker.h"
 #include "voice/VoiceRates.h"
 
 namespace virela {
@@ -15,10 +16,10 @@ public:
 
 private:
     void lowBand(float g, const Block64& in, Block64& out);
-    void blockDcAndShelve(const VoiceRates& rates, Block64& signal);
+    void shelve(float step, Block64& signal);
 
     float band_ = 0.0f, low_ = 0.0f;
-    float dcIn_ = 0.0f, dcOut_ = 0.0f;
+    DcBlocker dc_;
     float shelf_ = 0.0f;
 };
 
