@@ -1,5 +1,6 @@
 #include "library/GrooveFiles.h"
 
+#include "base/Base64.h"
 #include "base/Text.h"
 #include "library/FileSafety.h"
 #include "library/ItemNames.h"
@@ -47,29 +48,12 @@ GrooveResult importGroove(const std::string& folder, std::string_view name, std:
     const std::string cleanName = sanitizeGrooveName(name);
     if (platform::isDeviceName(cleanName)) return {.refusal = "reserved name"};
     const auto bytes = base64Decode(base64);
-    if (!bytes) return {.refusal = "bytes"};
+    if (!bytes || bytes->size() > kMaxGrooveFileBytes) return {.refusal = "bytes"};
 
     const GrooveResult result = parseAs(cleanName, *bytes);
     if (!result.refusal.empty()) return result;
     const bool written = !folder.empty() && saveFile(fileOf(folder, cleanName), *bytes).empty();
     return written ? result : GrooveResult{.refusal = "write"};
-}
-
-std::optional<std::string> base64Decode(std::string_view text) {
-    constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::string_view digits = trimEnd(text, "=");
-    if (text.size() - digits.size() > 2 || digits.size() * 6 / 8 > kMaxGrooveFileBytes) return std::nullopt;
-
-    std::string bytes;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char digit : digits) {
-        const std::size_t value = kDigits.find(digit);
-        if (value == kDigits.npos) return std::nullopt;
-        bits = bits << 6 | static_cast<unsigned>(value);
-        for (count += 6; count >= 8; count -= 8) bytes += static_cast<char>(bits >> (count - 8));
-    }
-    return bytes;
 }
 
 }  // namespace virela

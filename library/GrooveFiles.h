@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +20,5 @@ GrooveResult readGroove(const std::string& folder, std::string_view name);
 
 // Stores the file as it was sent, under a sanitised name, if it holds a groove.
 GrooveResult importGroove(const std::string& folder, std::string_view name, std::string_view base64);
-
-// Padding may be left out. Nothing for any foreign character, or for more bytes than a groove file may have.
-std::optional<std::string> base64Decode(std::string_view text);
 
 }  // namespace virela

@@ -9,4 +9,6 @@ namespace virela {
 // May be empty.
 std::string sanitizeItemName(std::string_view text, std::string_view alsoKept);
 
+inline std::string sanitizeLfoShapeName(std::string_view text) { return sanitizeItemName(text, "-"); }
+
 }  // namespace virela

@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/Saturate.h"
 #include "base/Text.h"
+#include "library/ItemNames.h"
 
 namespace virela {
 namespace {
@@ -223,17 +224,6 @@ bool lfoShapesFromJson(const cJSON* node, LfoShapeSet& out, std::string& error) 
 
 bool linePatternFromJson(const cJSON* node, LinePattern& out, std::string& error) {
     return readRecord(node, out, error, readLine);
-}
-
-std::string sanitizeLfoShapeName(std::string_view text) {
-    std::string name;
-    for (const char c : text) {
-        if (isUpper(c) || isLower(c) || isDigit(c) || c == '-')
-            name += toUpper(c);
-        else if (!name.empty() && name.back() != ' ')
-            name += ' ';
-    }
-    return std::string(trimEnd(std::string_view(name).substr(0, decltype(LfoShape::name)::kMaxBytes)));
 }
 
 }  // namespace virela

@@ -24,7 +24,4 @@ bool lfoShapeFromJson(const cJSON* node, LfoShape& out, std::string& error);
 bool lfoShapesFromJson(const cJSON* node, LfoShapeSet& out, std::string& error);
 bool linePatternFromJson(const cJSON* node, LinePattern& out, std::string& error);
 
-// At most 12 capitals, digits and hyphens, with one space for each run of anything else between them. May be empty.
-std::string sanitizeLfoShapeName(std::string_view text);
-
 }  // namespace virela

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Base64.h"
 #include "library/GrooveFiles.h"
 #include "platform/Files.h"
 #include "tests/support/TempFolder.h"
@@ -96,8 +97,9 @@ TEST(GrooveFiles, NamesAndBase64) {
 
     EXPECT_EQ(base64Decode("aGk+/w"), "hi>\xFF");
     EXPECT_EQ(base64Decode("aGk="), "hi");
+    EXPECT_EQ(base64Encode("hi>\xFF"), "aGk+/w==");
     for (const std::string& text : Names{"aG\nk", "aG=k", "a===", std::string(349'528, 'A')})
-        EXPECT_FALSE(base64Decode(text));
+        EXPECT_EQ(importGroove("", "a", text).refusal, "bytes");
 }
 
 TEST(GrooveFiles, AreImportedListedAndRead) {

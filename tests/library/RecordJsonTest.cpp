@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/ItemNames.h"
+
 namespace virela::test {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "tests/view/linux/TestWindow.h"
 
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,17 @@
 
 namespace virela::test {
 namespace {
+
+// The browser's processes become this one's when their helper goes, and none of them needs a desktop session.
+class BrowserEnvironment : public testing::Environment {
+    void SetUp() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+    }
+};
+
+const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new BrowserEnvironment);
 
 std::vector<Window> childrenOf(Display* display, Window window) {
     Window root = None;
@@ -49,14 +61,14 @@ struct TestWindow::State {
     }
 };
 
-TestWindow::TestWindow(platform::PixelSize size) : state_(std::make_unique<State>()) {
-    auto& [display, window] = *state_;
-    if (!display) throw std::runtime_error("These tests need an X display, such as xvfb-run gives.");
-    // The browser's processes become this one's when their helper goes, and neither needs a desktop session.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+TestWindow::TestWindow(platform::NativeWindow window) : state_(std::make_unique<State>()) {
+    state_->window = window;
+    if (!state_->display) throw std::runtime_error("These tests need an X display, such as xvfb-run gives.");
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // the helper's windows come and go
+}
+
+TestWindow::TestWindow(platform::PixelSize size) : TestWindow(platform::NativeWindow{None}) {
+    auto& [display, window] = *state_;
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, size.width, size.height, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
     XMapWindow(display, window);

@@ -14,6 +14,8 @@ namespace virela::test {
 class TestWindow {
 public:
     explicit TestWindow(platform::PixelSize size);
+    // Watches a window that someone else has made in the screen's corner.
+    explicit TestWindow(platform::NativeWindow window);
     ~TestWindow();
 
     platform::NativeWindow id() const;
