@@ -27,12 +27,13 @@ function degreeProps({ degree, label, ratio }: ScaleEntry, { picks, onPick }: Sc
   };
 }
 
-/** With more degrees than this, only the picked ones are named. */
+/** With more degrees than this, only the one under the pointer is named, in the screen's corner. */
 const MOST_LABELS = 19;
 
 export function Garden(props: ScreenProps) {
   const { entries, picks, size } = props;
   const radius = Math.min(size.width, size.height) / 2;
+  const sparse = entries.length <= MOST_LABELS;
   const [unison, ...others] = entries;
   const plants = [unison!, ...others.sort((a, b) => a.ratio - b.ratio)].map((entry, k) => {
     const { x, y } = gardenPlace(k, others.length);
@@ -42,7 +43,7 @@ export function Garden(props: ScreenProps) {
 
   return (
     <svg
-      className={classes('garden', entries.length <= MOST_LABELS && 'is-sparse')}
+      className={classes('garden', sparse && 'is-sparse')}
       viewBox={`${-size.width / 2} ${-size.height / 2} ${size.width} ${size.height}`}
     >
       {[0.3, 0.6, 0.9, 1.25, 1.65].map((ring) => (
@@ -66,9 +67,14 @@ export function Garden(props: ScreenProps) {
           transform={`translate(${x} ${y})`}
           {...degreeProps(entry, props)}
         >
-          <circle className="garden-halo" r={radius * (entries.length <= MOST_LABELS ? 0.1 : 0.07)} />
+          <circle className="garden-halo" r={radius * (sparse ? 0.1 : 0.07)} />
           <circle className="garden-dot" r={dot} />
-          <text y={y < 0 ? -dot - 3 : dot + 7.5}>{entry.label}</text>
+          <text
+            x={sparse ? 0 : 8 - size.width / 2 - x}
+            y={sparse ? (y < 0 ? -dot - 3 : dot + 7.5) : size.height / 2 - 8 - y}
+          >
+            {entry.label}
+          </text>
         </g>
       ))}
     </svg>
@@ -87,7 +93,10 @@ export function Grid(props: ScreenProps) {
   const tempered = deviations.every((deviation) => Math.abs(deviation) < 0.01);
 
   return (
-    <div className="degree-grid" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, fontSize }}>
+    <div
+      className={classes('degree-grid', fontSize < 9 && 'is-dense')}
+      style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, fontSize }}
+    >
       {entries.map((entry, index) => {
         const fits = entry.label.length * fontSize * FIGURE_WIDTH <= cell.width - 5;
         const deviation = Math.round(deviations[index]!);

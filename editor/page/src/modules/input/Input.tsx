@@ -96,7 +96,7 @@ function VoiceScreen() {
           onChange={(next) => setPlain('voiceCount', next)}
         />
       </div>
-      <Knob param="glide" tip="glide" name={glideWord} />
+      <Knob param="glide" tip="glide" name={<>Glide {glideWord}</>} />
       <div className="voice-range">
         <WholeStepper param="octave" name="Oct" tip="octave" format={signed} />
         <WholeStepper param="pitchBendRange" name="Bend" tip="bend" format={String} />

@@ -1,6 +1,7 @@
 import { DepthDial } from '../../controls/Depth';
 import { Icon } from '../../controls/Icon';
 import { Knob } from '../../controls/Knob';
+import { CableDots, useKnobCables } from '../../controls/KnobModulation';
 import { Segments } from '../../controls/Segments';
 import { ratioReadout } from '../../sound/scale';
 import { setPlain, usePlain, usePosition, useRatioGuides, useSound, useTuning } from '../../state';
@@ -18,7 +19,10 @@ function Waves({ param, name }: { param: 'shape' | 'anOsc2Wave'; name: string })
   const chosen = Math.round(usePlain(param) * last);
   return (
     <>
-      <span className="label">{name}</span>
+      <span className="label">
+        {name}
+        <CableDots cables={useKnobCables(param)} />
+      </span>
       <Segments label={name} options={WAVES} chosen={chosen} onChoose={(index) => setPlain(param, index / last)} />
     </>
   );

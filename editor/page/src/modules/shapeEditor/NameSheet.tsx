@@ -31,7 +31,9 @@ export function NameSheet({ lfo, mode, shape, onInstall, onClose }: NameSheetPro
   const trouble = text.trim() && !name ? BAD_NAME : renameError;
 
   const onResult = useLatest((result: LibraryResult) => {
-    if (result.name === pendingRename.current) {
+    if (mode === 'rename') {
+      // The click that opened the sheet also loaded the shape, and that answer may still be on its way.
+      if (result.name !== pendingRename.current) return;
       pendingRename.current = null;
       if (!result.ok) return setRenameError(RENAME_ERRORS[result.reason] ?? FILE_GONE);
       if (shape.drawn && shape.name === oldName) onInstall(result.name);

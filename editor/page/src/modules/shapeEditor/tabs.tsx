@@ -69,7 +69,6 @@ export function UserTab({ lfo, current, onLoad, onRename }: UserTabProps) {
       <div className="shape-library screen" data-tip={tip}>
         {names.length === 0 && <p>none yet</p>}
         {names.map((name) => (
-          // The answer to a second load would close the sheet that the double click opens.
           <Word
             key={name}
             tip={tip}
