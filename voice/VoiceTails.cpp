@@ -19,7 +19,7 @@ void fadeOut(float& position, float sampleRate, Block64& signal) {
     position = std::min(1.0f, position + step * kBlockSize);
 }
 
-PanGains gainsOf(const KitInputs& kit, int pad, float pan) {
+PanGains<float> gainsOf(const KitInputs& kit, int pad, float pan) {
     if (!kit.on || pad == kNoPad) return panGains(pan, 1.0f);
     return panGains(std::clamp(pan + kit.pads[pad].pan, -1.0f, 1.0f), kit.pads[pad].level);
 }

@@ -1,6 +1,7 @@
 #include "engine/morph/Morph.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/Saturate.h"
 #include "dsp/Math.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "base/Atomics.h"
 #include "engine/LiveParameters.h"
