@@ -3,14 +3,17 @@ import type { Theme } from '../theme/themes';
 import { MovingGradient } from './MovingGradient';
 import './background.css';
 
-/** Software rendering does not count: it would take its time from the host's audio. */
+/**
+ * Software rendering does not count: it would take most of a core from the host's audio. WebKit gives every renderer
+ * the same name, so there the two cannot be told apart.
+ */
 function hasFastWebGl(): boolean {
   const context = document.createElement('canvas').getContext('webgl2', { failIfMajorPerformanceCaveat: true });
   if (!context) return false;
   const info = context.getExtension('WEBGL_debug_renderer_info');
   const renderer = String(context.getParameter(info?.UNMASKED_RENDERER_WEBGL ?? context.RENDERER));
   context.getExtension('WEBGL_lose_context')?.loseContext();
-  return !/swiftshader|llvmpipe|basic render/i.test(renderer);
+  return !/swiftshader|llvmpipe|basic render|apple gpu/i.test(renderer);
 }
 
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
