@@ -23,8 +23,11 @@ enum class FileKind {
 FileKind fileKind(const std::string& path);            // of whatever a link leads to
 FileKind fileKindUnfollowed(const std::string& path);  // of the link itself
 
-// Reads a regular file whole. Pipes and devices, which could block for ever, and larger files are refused.
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes);
+enum class LargerFile { Refuse, Cut };
+
+// Reads a regular file up to a size. Pipes and devices, which could block for ever, are refused.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
+                                           LargerFile larger = LargerFile::Refuse);
 
 // Creates a file that must not exist (std::errc::file_exists) and writes it, or removes it again.
 std::error_code writeNewFile(const std::string& path, std::string_view content);

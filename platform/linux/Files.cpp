@@ -53,7 +53,7 @@ FileKind fileKindUnfollowed(const std::string& path) {
     return kindOf(lstat(path.c_str(), &status), status);
 }
 
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes, LargerFile larger) {
     // Merely opening some devices has effects, so look first; then look again at what was really opened.
     if (fileKind(path) != FileKind::Regular) return std::nullopt;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -65,9 +65,10 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
     }
     struct stat status {};
     if (kindOf(fstat(descriptor, &status), status) != FileKind::Regular) return std::nullopt;
-    if (static_cast<std::size_t>(status.st_size) > maxBytes) return std::nullopt;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size > maxBytes && larger == LargerFile::Refuse) return std::nullopt;
 
-    std::string content(static_cast<std::size_t>(status.st_size), '\0');
+    std::string content(std::min(size, maxBytes), '\0');
     if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) return std::nullopt;
     return content;
 }

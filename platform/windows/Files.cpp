@@ -106,18 +106,19 @@ FileKind fileKindUnfollowed(const std::string& path) {
     return tag == 0 || IsReparseTagNameSurrogate(tag) ? FileKind::Junction : kindOf(attributes);
 }
 
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes, LargerFile larger) {
     if (isDevicePath(path)) return std::nullopt;
     const OpenFile file(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     LARGE_INTEGER size{};
     if (!file.isOpen() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
         return std::nullopt;
-    if (static_cast<std::size_t>(size.QuadPart) > std::min<std::size_t>(maxBytes, MAXDWORD)) return std::nullopt;
+    const auto wanted =
+        static_cast<DWORD>(std::min<std::size_t>({static_cast<std::size_t>(size.QuadPart), maxBytes, MAXDWORD}));
+    if (wanted < size.QuadPart && larger == LargerFile::Refuse) return std::nullopt;
 
-    std::string content(size.LowPart, '\0');
+    std::string content(wanted, '\0');
     DWORD read = 0;
-    if (!ReadFile(file.get(), content.data(), size.LowPart, &read, nullptr) || read != size.LowPart)
-        return std::nullopt;
+    if (!ReadFile(file.get(), content.data(), wanted, &read, nullptr) || read != wanted) return std::nullopt;
     return content;
 }
 
