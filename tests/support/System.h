@@ -11,4 +11,7 @@ void redirectUserFolders(const std::string& folder);
 // False where the system makes no symbolic links.
 bool createLink(const std::string& link, const std::string& target);
 
+// Makes the C library print and read numbers with a comma, as some hosts do. It may need the folder for the locale.
+bool useDecimalCommaLocale(const std::string& folder);
+
 }  // namespace virela::test

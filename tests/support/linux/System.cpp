@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 
 namespace virela::test {
@@ -14,6 +15,12 @@ void redirectUserFolders(const std::string& folder) {
 
 bool createLink(const std::string& link, const std::string& target) {
     return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool useDecimalCommaLocale(const std::string& folder) {
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::system("localedef -i de_DE -f ISO-8859-1 \"$LOCPATH/de_DE\"") == 0 &&
+           std::setlocale(LC_NUMERIC, "de_DE");
 }
 
 }  // namespace virela::test

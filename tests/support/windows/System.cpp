@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <clocale>
+
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
 
@@ -15,5 +17,7 @@ bool createLink(const std::string& link, const std::string& target) {
                         toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
     return platform::fileKindUnfollowed(link) == platform::FileKind::Link;  // Wine reports success without making one
 }
+
+bool useDecimalCommaLocale(const std::string& /*folder*/) { return std::setlocale(LC_NUMERIC, "German") != nullptr; }
 
 }  // namespace virela::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/Json.h"
+#include "engine/motion/LaneSettings.h"
+#include "model/Limits.h"
+#include "model/Parameters.h"
+
+// The settings that patches and saved states have in common, and their way into and out of the engine. Main thread.
+namespace virela {
+
+class SynthEngine;
+
+struct SoundFlags {
+    bool ratioLocked = false;
+    std::array<bool, kFilterCount> filterLock{};
+    bool glideSmooth = false;
+    bool envFeel = true;
+    std::array<bool, kLfoCount> lfoEnabled{true, true};
+};
+
+// An LFO runs unless the UI state says outright that it does not.
+std::array<bool, kLfoCount> readLfoEnabled(const cJSON* uiState);
+
+struct MotionLanes {
+    struct Lane {
+        LanePattern pattern;
+        LaneTiming timing;
+    };
+
+    std::array<Lane, kMorphLaneCount> lanes;
+    LaneTarget lane1Target = LaneTarget::Fm;
+    bool ratioAbsolute = false;
+    bool rankEncoded = false;
+    bool absDegrees = false;
+};
+
+ParamValues liveValues(const SynthEngine& engine);
+
+SoundFlags captureFlags(const SynthEngine& engine);
+void applyPatchFlags(SynthEngine& engine, const SoundFlags& flags);
+
+MotionLanes captureLanes(SynthEngine& engine);
+void installLanesFromPatch(SynthEngine& engine, const MotionLanes& lanes);
+void clearSpareLane(SynthEngine& engine);
+
+// Documents keep the degrees of the ratio lock without their octaves.
+void installDegrees(SynthEngine& engine, std::span<const int> degrees);
+
+// Does not read the file again when it is the one already loaded.
+void installSample(SynthEngine& engine, const std::string& path);
+
+// Tells the engine that a whole new sound is in place, so that nothing slides or carries over from the old one.
+void finishInstall(SynthEngine& engine);
+
+}  // namespace virela
