@@ -26,6 +26,10 @@ if(WIN32)
     add_link_options(-static)
 endif()
 
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND WIN32)
+    add_link_options(-s)
+endif()
+
 if(VIRELA_SANITIZERS)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=${VIRELA_SANITIZERS} -fno-sanitize-recover=all)
     # Instrumented code gives the optimiser's warnings false grounds; the plain builds keep them as errors.

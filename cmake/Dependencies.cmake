@@ -1,6 +1,8 @@
 # The defaults are where scripts/setup leaves them on Debian 12.
 set(CLAP_HEADER_DIR /usr/share/dpf/distrho/src/clap CACHE PATH "The folder of the CLAP headers (it holds entry.h)")
 set(XSIMD_HEADER_DIR /usr/include/xsimd CACHE PATH "The folder of the xsimd headers (it holds xsimd.hpp)")
+set(VST3_SDK_DIR /usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK
+    CACHE PATH "The folder of the VST3 SDK (it holds pluginterfaces)")
 set(CJSON_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/cjson CACHE PATH "The folder that holds cJSON.c")
 set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "The source folder of GoogleTest")
 
@@ -22,6 +24,7 @@ endfunction()
 
 virela_headers(clap ${CLAP_HEADER_DIR} entry.h)
 virela_headers(xsimd ${XSIMD_HEADER_DIR} xsimd.hpp)
+virela_headers(pluginterfaces ${VST3_SDK_DIR}/pluginterfaces base/funknown.h)
 
 virela_require(${CJSON_SOURCE_DIR}/cJSON.c)
 add_library(cjson INTERFACE)

@@ -1,0 +1,115 @@
+#include "vst3/ClapInstance.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace virela::vst3 {
+
+ClapInstance::ClapInstance(const clap_plugin_factory_t& factory)
+    : host_{.clap_version = kClapVersion,
+            .host_data = this,
+            .name = "VST3",
+            .vendor = "",
+            .url = "",
+            .version = "1",
+            .get_extension = hostExtension,
+            .request_restart = [](const clap_host_t*) {},
+            .request_process = [](const clap_host_t*) {},
+            .request_callback = [](const clap_host_t* host) { from(host).requests_.callback.raise(); }} {
+    plugin_ = factory.create_plugin(&factory, &host_, factory.get_plugin_descriptor(&factory, 0)->id);
+    if (!plugin_ || !plugin_->init(plugin_)) {
+        if (plugin_) plugin_->destroy(plugin_);
+        throw std::runtime_error("the instrument could not be created");
+    }
+    params_ = &extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+}
+
+ClapInstance::~ClapInstance() {
+    deactivate();
+    plugin_->destroy(plugin_);
+}
+
+const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
+    using Host = const clap_host_t*;
+    static constexpr clap_host_params_t kParams{
+        .rescan = [](Host host, clap_param_rescan_flags) { from(host).requests_.rescan.raise(); },
+        .clear = [](Host, clap_id, clap_param_clear_flags) {},
+        .request_flush = [](Host host) { from(host).requests_.flush.raise(); }};
+    static constexpr clap_host_state_t kState{.mark_dirty = [](Host host) { from(host).requests_.dirty.raise(); }};
+    static constexpr clap_host_gui_t kGui{
+        .resize_hints_changed = [](Host) {},
+        .request_resize =
+            [](Host host, std::uint32_t width, std::uint32_t height) {
+                const auto resize = from(host).onResizeRequest;
+                return resize && resize(width, height);
+            },
+        .request_show = [](Host) { return false; },
+        .request_hide = [](Host) { return false; },
+        .closed = [](Host, bool) {}};
+    static constexpr clap_host_timer_support_t kTimers{
+        .register_timer =
+            [](Host host, std::uint32_t milliseconds, clap_id* timer) {
+                ClapInstance& self = from(host);
+                const std::chrono::milliseconds period(milliseconds);
+                *timer = self.nextTimerId_++;
+                self.timers_[*timer] = {period, Clock::now() + period};
+                return true;
+            },
+        .unregister_timer = [](Host host, clap_id timer) { return from(host).timers_.erase(timer) > 0; }};
+
+    const std::string_view wanted = id;
+    if (wanted == CLAP_EXT_PARAMS) return &kParams;
+    if (wanted == CLAP_EXT_STATE) return &kState;
+    if (wanted == CLAP_EXT_GUI) return &kGui;
+    if (wanted == CLAP_EXT_TIMER_SUPPORT) return &kTimers;
+    return nullptr;
+}
+
+bool ClapInstance::activate(double sampleRate, std::uint32_t maxFrames) {
+    deactivate();
+    active_.store(plugin_->activate(plugin_, sampleRate, 1, maxFrames));
+    return isActive();
+}
+
+void ClapInstance::deactivate() {
+    if (!active_.exchange(false)) return;
+    stopProcessing();
+    plugin_->deactivate(plugin_);
+}
+
+bool ClapInstance::startProcessing() {
+    Run seen = Run::Stopped;
+    if (!isActive()) return false;
+    if (!run_.compare_exchange_strong(seen, Run::Processing)) return seen == Run::Processing;
+    return plugin_->start_processing(plugin_);
+}
+
+void ClapInstance::stopProcessing() {
+    if (run_ != Run::Processing) return;
+    plugin_->stop_processing(plugin_);
+    run_ = Run::Stopped;
+}
+
+bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out) {
+    Run seen = Run::Stopped;
+    if (!run_.compare_exchange_strong(seen, Run::Flushing)) return false;
+    params_->flush(plugin_, &in, &out);
+    run_ = Run::Stopped;
+    return true;
+}
+
+void ClapInstance::runDueTimers() {
+    const Clock::time_point now = Clock::now();
+    // A callback may add and remove timers, so the next one is looked up afresh.
+    for (auto next = timers_.begin(); next != timers_.end();) {
+        const clap_id id = next->first;
+        if (Timer& timer = next->second; timer.due <= now) {
+            timer.due = std::max(timer.due + timer.period, now);
+            extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT).on_timer(plugin_, id);
+        }
+        next = timers_.upper_bound(id);
+    }
+}
+
+}  // namespace virela::vst3

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+
+#include "base/Atomics.h"
+#include "base/Clap.h"
+
+namespace virela::vst3 {
+
+// The instrument, hosted through its CLAP interface. Its requests may come from any thread, so they are only marked
+// here and served later on the main thread.
+class ClapInstance {
+public:
+    struct Requests {
+        Mark callback, flush, rescan, dirty;
+    };
+
+    // Throws when the instrument cannot be made.
+    explicit ClapInstance(const clap_plugin_factory_t& factory);
+    ~ClapInstance();
+    ClapInstance(const ClapInstance&) = delete;
+    ClapInstance& operator=(const ClapInstance&) = delete;
+
+    const clap_plugin_t* plugin() const { return plugin_; }
+    const clap_plugin_params_t& params() const { return *params_; }
+    template <typename Extension>
+    const Extension& extension(const char* id) const {
+        return *static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+    }
+
+    Requests& requests() { return requests_; }
+
+    // Main thread.
+    bool activate(double sampleRate, std::uint32_t maxFrames);
+    void deactivate();
+    bool isActive() const { return active_.load(); }
+    void runDueTimers();
+    std::function<bool(std::uint32_t width, std::uint32_t height)> onResizeRequest;
+
+    // Either thread. Starting fails while the instrument is inactive or the main thread is in `flushIfStopped`.
+    bool startProcessing();
+    void stopProcessing();
+
+    // Exchanges events with the instrument, unless it is processing and does so by itself.
+    bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Run { Stopped, Flushing, Processing };
+    struct Timer {
+        std::chrono::milliseconds period;
+        Clock::time_point due;
+    };
+
+    static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
+    static const void* hostExtension(const clap_host_t* host, const char* id);
+
+    clap_host_t host_;
+    Requests requests_;
+    std::map<clap_id, Timer> timers_;
+    clap_id nextTimerId_ = 0;
+    Shared<bool> active_;
+    std::atomic<Run> run_{Run::Stopped};
+    const clap_plugin_t* plugin_ = nullptr;
+    const clap_plugin_params_t* params_ = nullptr;
+};
+
+}  // namespace virela::vst3

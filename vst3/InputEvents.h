@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Clap.h"
+#include "vst3/Sdk.h"
+
+namespace virela::vst3 {
+
+// A buffer's automation, controllers and notes as one CLAP list in time order. It allocates only when it is made.
+class InputEvents {
+public:
+    explicit InputEvents(std::size_t capacity);
+    InputEvents(const InputEvents&) = delete;
+    InputEvents& operator=(const InputEvents&) = delete;
+
+    void read(const Vst::ProcessData& data);
+
+    void clear() { entries_.clear(); }
+    void addParamChange(Vst::ParamID id, double normalized, int32 frame = 0);
+
+    const clap_input_events_t& list() const { return list_; }
+
+private:
+    union Event {
+        clap_event_header_t header;
+        clap_event_note_t note;
+        clap_event_note_expression_t expression;
+        clap_event_param_value_t value;
+        clap_event_midi_t midi;
+        clap_event_midi_sysex_t sysex;
+    };
+    struct Entry {
+        Event event;
+        std::size_t order;  // among the events of one frame
+    };
+
+    void readAutomation(Vst::IParameterChanges& changes, std::size_t room);
+    void addNoteEvent(const Vst::Event& event);
+    void addExpression(int32 frame, clap_note_expression id, int32 noteId, int16 channel, int16 key, double value);
+    clap_event_header_t header(std::uint16_t type, std::uint32_t size, int32 frame) const;
+    void add(const Event& event);
+
+    std::vector<Entry> entries_;
+    int32 lastFrame_ = 0;
+    clap_input_events_t list_;
+};
+
+clap_event_transport_t toClapTransport(const Vst::ProcessContext& context);
+
+}  // namespace virela::vst3

@@ -1,0 +1,54 @@
+#include "vst3/OutputEvents.h"
+
+#include <utility>
+
+namespace virela::vst3 {
+
+OutputEvents::OutputEvents(std::size_t paramCount) : params_(paramCount) {}
+
+OutputEvents::Receiver::Receiver(OutputEvents& owner, Vst::IParameterChanges* hostChanges)
+    : events(owner),
+      changes(hostChanges),
+      list{this, [](const clap_output_events_t* out, const clap_event_header_t* event) {
+               const auto& self = *static_cast<const Receiver*>(out->ctx);
+               self.events.receive(*event, self.changes);
+               return true;
+           }} {}
+
+void OutputEvents::receive(const clap_event_header_t& event, Vst::IParameterChanges* changes) {
+    if (event.type == CLAP_EVENT_PARAM_VALUE) {
+        receiveValue(reinterpret_cast<const clap_event_param_value_t&>(event), changes);
+    } else if (event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event.type == CLAP_EVENT_PARAM_GESTURE_END) {
+        const clap_id id = reinterpret_cast<const clap_event_param_gesture_t&>(event).param_id;
+        params_[id].gestureOpen.store(event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        gestureNews_.raise();
+    }
+}
+
+void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IParameterChanges* changes) {
+    Param& param = params_[event.param_id];
+    if (param.gestureOpen.load() && !(event.header.flags & CLAP_EVENT_DONT_RECORD)) {
+        param.edit.post(event.value);
+        gestureNews_.raise();
+        return;
+    }
+    int32 index = 0;
+    Vst::IParamValueQueue* queue = changes ? changes->addParameterData(event.param_id, index) : nullptr;
+    if (!queue || queue->addPoint(static_cast<int32>(event.header.time), event.value, index) != kResultOk)
+        unreported_.raise();
+}
+
+void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
+    if (!gestureNews_.take()) return;
+    for (Vst::ParamID id = 0; id < params_.size(); ++id) {
+        Param& param = params_[id];
+        const bool stillOpen = param.gestureOpen.load();  // read first, so that no edit is left behind its end
+        if (const auto value = param.edit.take()) {
+            if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
+            handler.performEdit(id, *value);
+        }
+        if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);
+    }
+}
+
+}  // namespace virela::vst3

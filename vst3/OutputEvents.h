@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Atomics.h"
+#include "base/Clap.h"
+#include "vst3/Sdk.h"
+
+namespace virela::vst3 {
+
+// Carries the instrument's parameter events to the host. CLAP reports the editor's gestures on the audio thread and
+// VST3 wants them on the main thread, so each parameter keeps its latest state between the two; nothing can overflow.
+class OutputEvents {
+public:
+    explicit OutputEvents(std::size_t paramCount);
+    OutputEvents(const OutputEvents&) = delete;
+    OutputEvents& operator=(const OutputEvents&) = delete;
+
+    // For the thread that is processing or flushing. Values that the instrument changes by itself go into `changes`.
+    struct Receiver {
+        Receiver(OutputEvents& events, Vst::IParameterChanges* changes);
+        Receiver(const Receiver&) = delete;
+
+        OutputEvents& events;
+        Vst::IParameterChanges* changes;
+        clap_output_events_t list;
+    };
+
+    // Main thread.
+    void reportGestures(Vst::IComponentHandler& handler);
+    // True when values changed that no buffer could carry, so that the host has to read them all again.
+    bool takeUnreported() { return unreported_.take(); }
+
+private:
+    struct Param {
+        Shared<bool> gestureOpen;
+        MarkedValue<double> edit;
+        bool hostIsEditing = false;  // main thread
+    };
+
+    void receive(const clap_event_header_t& event, Vst::IParameterChanges* changes);
+    void receiveValue(const clap_event_param_value_t& event, Vst::IParameterChanges* changes);
+
+    std::vector<Param> params_;
+    Mark gestureNews_;
+    Mark unreported_;
+};
+
+}  // namespace virela::vst3
