@@ -37,16 +37,15 @@ const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
         .clear = [](Host, clap_id, clap_param_clear_flags) {},
         .request_flush = [](Host host) { from(host).requests_.flush.raise(); }};
     static constexpr clap_host_state_t kState{.mark_dirty = [](Host host) { from(host).requests_.dirty.raise(); }};
-    static constexpr clap_host_gui_t kGui{
-        .resize_hints_changed = [](Host) {},
-        .request_resize =
-            [](Host host, std::uint32_t width, std::uint32_t height) {
-                const auto resize = from(host).onResizeRequest;
-                return resize && resize(width, height);
-            },
-        .request_show = [](Host) { return false; },
-        .request_hide = [](Host) { return false; },
-        .closed = [](Host, bool) {}};
+    static constexpr clap_host_gui_t kGui{.resize_hints_changed = [](Host) {},
+                                          .request_resize =
+                                              [](Host host, std::uint32_t width, std::uint32_t height) {
+                                                  const auto resize = from(host).onResizeRequest;
+                                                  return resize && resize(width, height);
+                                              },
+                                          .request_show = [](Host) { return false; },
+                                          .request_hide = [](Host) { return false; },
+                                          .closed = [](Host, bool) {}};
     static constexpr clap_host_timer_support_t kTimers{
         .register_timer =
             [](Host host, std::uint32_t milliseconds, clap_id* timer) {

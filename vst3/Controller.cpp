@@ -38,7 +38,9 @@ tresult Controller::getParameterInfo(int32 index, Vst::ParameterInfo& info) {
     const int32 standInIndex = index - static_cast<int32>(bridge_.paramCount());
     if (standInIndex >= 0) {
         const MidiStandIn standIn = MidiStandIn::fromIndex(standInIndex);
-        info = {.id = standIn.id(), .defaultNormalizedValue = standIn.restValue(), .unitId = unitOfChannel(standIn.channel)};
+        info = {.id = standIn.id(),
+                .defaultNormalizedValue = standIn.restValue(),
+                .unitId = unitOfChannel(standIn.channel)};
         copyText(standIn.name(), info.title);
     } else {
         const clap_param_info_t param = clapInfo(static_cast<std::uint32_t>(index));
@@ -69,7 +71,8 @@ tresult Controller::getParamValueByString(Vst::ParamID id, Vst::TChar* text, Vst
     const auto standIn = MidiStandIn::fromId(id);
     if (!text || (!standIn && id >= bridge_.paramCount())) return kInvalidArgument;
     const std::string typed = toUtf8(text);
-    if (!standIn) return resultOf(bridge_.clap().params().text_to_value(bridge_.clap().plugin(), id, typed.c_str(), &value));
+    if (!standIn)
+        return resultOf(bridge_.clap().params().text_to_value(bridge_.clap().plugin(), id, typed.c_str(), &value));
 
     const auto number = parseInteger(typed);
     if (number) value = std::clamp(static_cast<double>(*number) / standIn->highestMidiValue(), 0.0, 1.0);
@@ -97,7 +100,8 @@ tresult Controller::setComponentHandler(Vst::IComponentHandler* handler) {
     return kResultOk;
 }
 
-tresult Controller::getMidiControllerAssignment(int32 bus, int16 channel, Vst::CtrlNumber controller, Vst::ParamID& id) {
+tresult Controller::getMidiControllerAssignment(int32 bus, int16 channel, Vst::CtrlNumber controller,
+                                                Vst::ParamID& id) {
     if (bus != 0 || channel < 0 || channel >= MidiStandIn::kChannels) return kResultFalse;
     if (controller < 0 || controller >= MidiStandIn::kPerChannel) return kResultFalse;
     id = MidiStandIn{channel, controller}.id();

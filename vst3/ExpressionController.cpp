@@ -8,7 +8,8 @@
 namespace virela::vst3 {
 
 ExpressionController::ExpressionController(const ClapInstance& clap) {
-    const std::uint32_t mask = clap.extension<ClapPluginAsVst3>(ClapPluginAsVst3::kId).noteExpressionMask(clap.plugin());
+    const std::uint32_t mask =
+        clap.extension<ClapPluginAsVst3>(ClapPluginAsVst3::kId).noteExpressionMask(clap.plugin());
     for (const NoteExpression& expression : kNoteExpressions)
         if (mask >> expression.clapId & 1u) supported_.push_back(expression);
 }

@@ -22,9 +22,11 @@ public:
     ~Factory() override { clap_entry.deinit(); }
 
     tresult PLUGIN_API queryInterface(const TUID id, void** result) override {
-        return answerQuery(
-            id, result,
-            {{FUnknown_iid, this}, {IPluginFactory_iid, this}, {IPluginFactory2_iid, this}, {IPluginFactory3_iid, this}});
+        return answerQuery(id, result,
+                           {{FUnknown_iid, this},
+                            {IPluginFactory_iid, this},
+                            {IPluginFactory2_iid, this},
+                            {IPluginFactory3_iid, this}});
     }
 
     tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override {

@@ -46,7 +46,8 @@ void InputEvents::readAutomation(Vst::IParameterChanges& changes, std::size_t ro
         for (int32 point = (points - 1) % stride; point < points; point += stride) {
             int32 frame = 0;
             double value = 0.0;
-            if (queue->getPoint(point, frame, value) == kResultOk) addParamChange(queue->getParameterId(), value, frame);
+            if (queue->getPoint(point, frame, value) == kResultOk)
+                addParamChange(queue->getParameterId(), value, frame);
         }
     }
 }
@@ -73,7 +74,8 @@ void InputEvents::addNoteEvent(const Vst::Event& event) {
             // Some hosts pass MIDI's other way of saying note off straight through.
             addNote(note.velocity == 0.0f ? CLAP_EVENT_NOTE_OFF : CLAP_EVENT_NOTE_ON, note);
             if (note.tuning != 0.0f)
-                addExpression(frame, CLAP_NOTE_EXPRESSION_TUNING, note.noteId, note.channel, note.pitch, note.tuning / 100.0);
+                addExpression(frame, CLAP_NOTE_EXPRESSION_TUNING, note.noteId, note.channel, note.pitch,
+                              note.tuning / 100.0);
             break;
         }
         case Vst::Event::kNoteOffEvent: addNote(CLAP_EVENT_NOTE_OFF, event.noteOff); break;

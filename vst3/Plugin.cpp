@@ -27,7 +27,8 @@ protected:
 
 class Plugin final : public Counted<Halves> {
 public:
-    Plugin(const clap_plugin_factory_t& factory, FUnknown* hostContext) : Counted(factory), factoryContext_(hostContext) {}
+    Plugin(const clap_plugin_factory_t& factory, FUnknown* hostContext)
+        : Counted(factory), factoryContext_(hostContext) {}
 
     Vst::IComponent* component() { return this; }
 

@@ -30,7 +30,8 @@ View::View(IPtr<FUnknown> plugin, Bridge& bridge, View*& editorOwner)
 tresult View::queryInterface(const TUID id, void** result) {
     IPlugView* view = this;
     IPlugViewContentScaleSupport* scaling = this;
-    return answerQuery(id, result, {{FUnknown_iid, view}, {IPlugView_iid, view}, {IPlugViewContentScaleSupport_iid, scaling}});
+    return answerQuery(id, result,
+                       {{FUnknown_iid, view}, {IPlugView_iid, view}, {IPlugViewContentScaleSupport_iid, scaling}});
 }
 
 bool View::claimEditor() {

@@ -33,12 +33,14 @@ void expectWholeRecords(Write write, Read read) {
 
 TEST(ThreadsHandOver, AMailboxNeverTears) {
     Mailbox<Record> mailbox;
-    expectWholeRecords([&](const Record& record) { mailbox.post(record); }, [&](Record& seen) { mailbox.collect(seen); });
+    expectWholeRecords([&](const Record& record) { mailbox.post(record); },
+                       [&](Record& seen) { mailbox.collect(seen); });
 }
 
 TEST(ThreadsHandOver, ATripleBufferNeverTears) {
     TripleBuffer<Record> buffer;
-    expectWholeRecords([&](const Record& record) { buffer.publish(record); }, [&](Record& seen) { seen = buffer.latest(); });
+    expectWholeRecords([&](const Record& record) { buffer.publish(record); },
+                       [&](Record& seen) { seen = buffer.latest(); });
 }
 
 TEST(HandOver, AmendingAMailboxDoesNotOfferItAgain) {
@@ -57,7 +59,8 @@ TEST(HandOver, AmendingAMailboxDoesNotOfferItAgain) {
 TEST(HandOver, AFullRingDropsTheNewItem) {
     Ring<int, 3> ring;
     for (const int item : {1, 2, 3}) EXPECT_EQ(ring.push(item), item < 3);
-    for (const std::optional<int> item : {std::optional(1), std::optional(2), std::optional<int>()}) EXPECT_EQ(ring.pop(), item);
+    for (const std::optional<int> item : {std::optional(1), std::optional(2), std::optional<int>()})
+        EXPECT_EQ(ring.pop(), item);
 }
 
 }  // namespace

@@ -15,9 +15,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(Utf8, MendsWhatABrowserWouldRefuse) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"aé€𝄞", "aé€𝄞"},          {"a\xFFz", "a?z"},         {"\xC3z", "?z"},
-        {"a\xE2\x82", "a?"},       {"\xC0\xAF", "??"},        {"\xE0\x80\x80", "???"},
-        {"\xED\xA0\x80", "???"},  {"\xF4\x90\x80\x80", "????"},
+        {"aé€𝄞", "aé€𝄞"},   {"a\xFFz", "a?z"},       {"\xC3z", "?z"},         {"a\xE2\x82", "a?"},
+        {"\xC0\xAF", "??"}, {"\xE0\x80\x80", "???"}, {"\xED\xA0\x80", "???"}, {"\xF4\x90\x80\x80", "????"},
     };
     for (const auto& [text, mended] : cases) {
         EXPECT_EQ(toValidUtf8(text), mended);
@@ -41,7 +40,7 @@ TEST(NumberText, PrintsAsTheCLocaleDoes) {
 
 TEST(NumberText, ReadsTheNumberAtTheStart) {
     const std::pair<std::string_view, std::optional<double>> cases[] = {
-        {" +1.5 kHz", 1.5}, {"-.5e1x", -5.0},        {"1,5", 1.0}, {"1e999", kInfinity}, {"-1e999", -kInfinity},
+        {" +1.5 kHz", 1.5}, {"-.5e1x", -5.0},         {"1,5", 1.0}, {"1e999", kInfinity}, {"-1e999", -kInfinity},
         {"1e-999", 0.0},    {"0.001e999", kInfinity}, {"+-1", {}},  {"kHz", {}},          {"", {}},
     };
     for (const auto& [text, number] : cases) EXPECT_EQ(parseNumber(text), number) << text;

@@ -16,8 +16,9 @@ TEST(Parameters, KeysAndAliasesLeadToTheIdsThatProjectsStore) {
         EXPECT_EQ(paramIndexByName(spec.key), spec.id);
         EXPECT_TRUE(spec.min <= spec.defaultValue && spec.defaultValue <= spec.max && spec.range() > 0.0) << spec.key;
     }
-    const std::pair<const char*, int> names[] = {{"voiceMode", 0},   {"cutoff", 7},       {"mix", 17},   {"mod1Source", 163},
-                                                 {"oscType", 233},   {"filterSatB", 302}, {"Cutoff", -1}, {"", -1}};
+    const std::pair<const char*, int> names[] = {{"voiceMode", 0},    {"cutoff", 7},    {"mix", 17},
+                                                 {"mod1Source", 163}, {"oscType", 233}, {"filterSatB", 302},
+                                                 {"Cutoff", -1},      {"", -1}};
     for (const auto& [key, index] : names) EXPECT_EQ(paramIndexByName(key), index) << key;
     EXPECT_EQ(paramNameTable().size(), 311u);
 }

@@ -28,7 +28,8 @@ public:
         vst3.changes.add(id, frame, paramToNormalized(id, plain));
     }
 
-    void control(int frame, int16 channel, Vst::CtrlNumber number, double normalized, std::array<std::uint8_t, 3> midi) {
+    void control(int frame, int16 channel, Vst::CtrlNumber number, double normalized,
+                 std::array<std::uint8_t, 3> midi) {
         sendClap(frame, hosting::midiEvent(midi));
         vst3.changes.add(vst3.controllerId(channel, number), frame, normalized);
     }
@@ -40,10 +41,12 @@ public:
     }
 
     void stop(int frame, int16 channel, int16 key) {
-        send(frame, hosting::noteOffEvent(key, channel), {.type = Vst::Event::kNoteOffEvent, .noteOff = {channel, key, 0.0f, -1}});
+        send(frame, hosting::noteOffEvent(key, channel),
+             {.type = Vst::Event::kNoteOffEvent, .noteOff = {channel, key, 0.0f, -1}});
     }
 
-    void express(int32 noteId, clap_note_expression clapId, double value, Vst::NoteExpressionTypeID type, double normalized) {
+    void express(int32 noteId, clap_note_expression clapId, double value, Vst::NoteExpressionTypeID type,
+                 double normalized) {
         const clap_event_header_t header{sizeof(clap_event_note_expression_t), 0, 0, CLAP_EVENT_NOTE_EXPRESSION, 0};
         send(0, {.expression = {header, clapId, noteId, 0, -1, -1, value}},
              {.type = Vst::Event::kNoteExpressionValueEvent, .noteExpressionValue = {type, noteId, normalized}});
@@ -94,22 +97,37 @@ TEST(Vst3, SoundsExactlyAsTheClapModuleDoes) {
              d.automate(200, kParamCutoffA, 900);
              d.automate(130, kParamFold, 5);
          }},
-        {"a synced LFO", [](Duet& d) { d.automate(0, kParamLfo1Mode, 2), d.automate(0, kParamLfo1Rate, 0.7); }},
-        {"the pedal", [](Duet& d) { d.control(0, 0, 64, 1.0, {0xB0, 64, 127}), d.stop(100, 2, 60); }},
-        {"a mapped controller", [](Duet& d) { d.control(90, 0, 74, 3 / 127.0, {0xB0, 74, 3}); }},
-        {"pitch bend", [](Duet& d) { d.control(0, 2, Vst::kPitchBend, 9000 / 16383.0, {0xE2, 9000 & 127, 9000 >> 7}); }},
-        {"channel pressure", [](Duet& d) { d.control(0, 2, Vst::kAfterTouch, 100 / 127.0, {0xD2, 100, 0}); }},
+        {"a synced LFO", [](Duet& d) { d.automate(0, kParamLfo1ModeUI, 2), d.automate(0, kParamLfo1Rate, 0.7); }},
+        {"the pedal",
+         [](Duet& d) {
+             d.control(0, 0, 64, 1.0, {0xB0, 64, 127}), d.stop(100, 2, 60);
+         }},
+        {"a mapped controller",
+         [](Duet& d) {
+             d.control(90, 0, 74, 3 / 127.0, {0xB0, 74, 3});
+         }},
+        {"pitch bend",
+         [](Duet& d) {
+             d.control(0, 2, Vst::kPitchBend, 9000 / 16383.0, {0xE2, 9000 & 127, 9000 >> 7});
+         }},
+        {"channel pressure",
+         [](Duet& d) {
+             d.control(0, 2, Vst::kAfterTouch, 100 / 127.0, {0xD2, 100, 0});
+         }},
         {"poly pressure",
          [](Duet& d) {
-             d.send(0, hosting::midiEvent({0xA2, 60, 127}), {.type = Vst::Event::kPolyPressureEvent, .polyPressure = {2, 60, 1.0f, -1}});
+             d.send(0, hosting::midiEvent({0xA2, 60, 127}),
+                    {.type = Vst::Event::kPolyPressureEvent, .polyPressure = {2, 60, 1.0f, -1}});
          }},
         {"note tuning", [](Duet& d) { d.express(7, CLAP_NOTE_EXPRESSION_TUNING, 7.5, Vst::kTuningTypeID, 0.53125); }},
-        {"note brightness", [](Duet& d) { d.express(7, CLAP_NOTE_EXPRESSION_BRIGHTNESS, 0.0, Vst::kBrightnessTypeID, 0.0); }},
+        {"note brightness",
+         [](Duet& d) { d.express(7, CLAP_NOTE_EXPRESSION_BRIGHTNESS, 0.0, Vst::kBrightnessTypeID, 0.0); }},
         {"note pressure", [](Duet& d) { d.express(7, CLAP_NOTE_EXPRESSION_PRESSURE, 1.0, Vst::kCustomStart, 1.0); }},
         {"a tuning message",
          [](Duet& d) {
              d.send(0, hosting::sysexEvent(kRetuneKey),
-                    {.type = Vst::Event::kDataEvent, .data = {sizeof(kRetuneKey), Vst::DataEvent::kMidiSysEx, kRetuneKey}});
+                    {.type = Vst::Event::kDataEvent,
+                     .data = {sizeof(kRetuneKey), Vst::DataEvent::kMidiSysEx, kRetuneKey}});
          }},
     };
     const auto perform = [](const std::function<void(Duet&)>& scene, bool releases) {
@@ -215,7 +233,8 @@ TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
     push(hosting::paramEvent(2, 0.5));
     gesture(CLAP_EVENT_PARAM_GESTURE_END, 2);
     events.reportGestures(host);
-    EXPECT_EQ(host.calls, (Texts{"begin 1", "edit 1 0.250000", "end 1", "begin 2", "edit 2 0.250000", "edit 2 0.500000", "end 2"}));
+    EXPECT_EQ(host.calls,
+              (Texts{"begin 1", "edit 1 0.250000", "end 1", "begin 2", "edit 2 0.250000", "edit 2 0.500000", "end 2"}));
 
     EXPECT_FALSE(events.takeUnreported());
     push(hosting::paramEvent(3, 1.0));

@@ -24,7 +24,8 @@ TEST(Vst3Editor, OpensResizesAndReopensOnTheHostsLoop) {
     EXPECT_TRUE(await([&] { return window.colourCount() > 2; }));
 
     query<IPlugViewContentScaleSupport>(view, IPlugViewContentScaleSupport_iid)->setContentScaleFactor(0.5f);
-    EXPECT_TRUE(std::ranges::any_of(rig.host.calls, [](const std::string& call) { return call.starts_with("resize"); }));
+    EXPECT_TRUE(
+        std::ranges::any_of(rig.host.calls, [](const std::string& call) { return call.starts_with("resize"); }));
 
     ViewRect size(0, 0, 875, 100);
     ASSERT_EQ(view->checkSizeConstraint(&size), kResultOk);

@@ -34,7 +34,9 @@ public:
         timers_.emplace_back(handler);
         return kResultOk;
     }
-    tresult unregisterTimer(Linux::ITimerHandler* handler) override { return resultOf(std::erase(timers_, handler) > 0); }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override {
+        return resultOf(std::erase(timers_, handler) > 0);
+    }
 
 private:
     uint32 references_ = 0;
