@@ -4,6 +4,7 @@
 
 #include "base/Utf8.h"
 #include "library/FactoryBank.h"
+#include "plugin/commands/GuiExtension.h"
 #include "plugin/host/ParamInfo.h"
 #include "plugin/host/ParamTexts.h"
 #include "plugin/host/Streams.h"
@@ -69,10 +70,10 @@ void CLAPPlugin::onMainThread() {
 }
 
 const void* CLAPPlugin::extension(std::string_view id) {
-    return id == ClapPluginAsVst3::kId ? &kPluginInfoAsVst3 : nullptr;
+    return id == ClapPluginAsVst3::kId ? &kPluginInfoAsVst3 : editorExtension(id);
 }
 
-void CLAPPlugin::closeEditor() {}
+void CLAPPlugin::closeEditor() { editorSession_.guiDestroy(); }
 
 uint32_t CLAPPlugin::latencyGet() const { return kLatencyFrames; }
 

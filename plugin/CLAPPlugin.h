@@ -2,6 +2,7 @@
 
 #include "base/Atomics.h"
 #include "plugin/PluginCore.h"
+#include "plugin/commands/EditorSession.h"
 #include "plugin/host/AudioCallback.h"
 #include "plugin/host/PluginBase.h"
 
@@ -12,6 +13,8 @@ namespace virela {
 class CLAPPlugin final : public PluginBase {
 public:
     CLAPPlugin(const clap_plugin_descriptor_t& descriptor, const clap_host_t* clapHost);
+
+    EditorSession& editorSession() { return editorSession_; }
 
 private:
     bool init() override;
@@ -45,6 +48,7 @@ private:
 
     PluginCore core_;
     AudioCallback audio_{core_};
+    EditorSession editorSession_{core_};
     const ParamValues defaults_;  // the default patch's values, which hosts reset to
     Mark fullStatePushWanted_;
     Shared<bool> paramsRescanWanted_;

@@ -49,6 +49,7 @@ void UndoHistory::endHold() {
 void UndoHistory::editorClosed() {
     if (std::exchange(holdActive_, false)) revertIfUnchanged();
     commitUndoableChange();
+    entry_.reset();  // one without a change would take the next page's start-up for an edit
     hostParams_.releaseHeld();
     host_.requestParamFlush();
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace virela {
+
+// The records of the gui and timer-support extensions, which lead to an instance's `EditorSession`. Null for any other
+// id.
+const void* editorExtension(std::string_view id);
+
+}  // namespace virela

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "library/Folders.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "resources/Resources.h"
+#include "tests/commands/PageRig.h"
+#include "tests/support/TempFolder.h"
+
+namespace virela::test {
+namespace {
+
+constexpr char kShape[] = R"({"lfo":1,"drawn":true,"name":"","points":[[0,0,0],[1,1,0]]})";
+constexpr char kTriad[] = R"({"name":"triad","period":2,"intervals":[1,1.25,1.5]})";
+
+std::string patchWithFold(int generation, double fold) {
+    const JsonPtr patch = parseJson(resources::defaultPatch());
+    setJsonMember(patch.get(), "gen", cJSON_CreateNumber(generation));
+    setJsonMember(cJSON_GetObjectItem(patch.get(), "params"), "fold", cJSON_CreateNumber(fold));
+    for (const char* side : {"snapshotA", "snapshotB"}) setJsonMember(patch.get(), side, cJSON_CreateNull());
+    return printJson(patch.get());
+}
+
+double sideValue(PageRig& rig, const char* side, const char* key) { return numberAt(rig.stateDocument(), {side, key}); }
+
+TEST(Patches, AreAnsweredUndoableAndOutdateOlderUiStates) {
+    PageRig rig;
+    EXPECT_TRUE(rig.say("__applyPatch", patchWithFold(6, 8.0)).ends_with("window.virelaApplyPatchDone(6,true,'');"));
+    EXPECT_EQ(rig.value(kParamFold), 1.0);
+    EXPECT_TRUE(rig.takeDirty());
+
+    rig.say("__uiState", R"({"presetName":"current","loadGen":6})");
+    rig.say("__uiState", R"({"presetName":"outdated","loadGen":5})");
+    rig.say("__uiState", R"({"presetName":"long","padding":")" + std::string(65'536, ' ') + "\"}");
+    EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "current");
+    rig.say("__uiState", R"({"presetName":"reloaded page","loadGen":0})");
+    EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "reloaded page");
+
+    rig.say("__undo", 1);
+    EXPECT_LT(rig.value(kParamFold), 0.2);
+    EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "init");
+}
+
+TEST(Patches, ARefusalNamesTheFaultAndRestoresThePage) {
+    PageRig rig;
+    EXPECT_TRUE(contains(rig.say("__applyPatch", "{"), "virelaApplyPatchDone(0,false,'not JSON');"));
+    const std::string scripts = rig.say("__applyPatch", R"({"gen":12,"params":{"it's\\\n":1}})");
+    EXPECT_TRUE(contains(scripts, R"(virelaApplyPatchDone(12,false,'params.it\'s\\ (unknown)');)"));
+    EXPECT_TRUE(contains(scripts, "virelaSetUIState(u)"));
+    EXPECT_FALSE(rig.takeDirty());
+}
+
+TEST(Snapshots, AResentSideLosesToANewerOneAndKeepsWhatItLeavesOut) {
+    PageRig rig;
+    rig.say("__snapshotB", R"({"fold":0.5,"__seq":9,"__seq0_rate":3,"modRatioStart":1})");
+    EXPECT_TRUE(contains(rig.say("__ready", 0), ",9);"));
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "modRatioStart"), sideValue(rig, "snapshotADsp", "modRatioStart"));
+
+    const std::string answer = rig.say("__snapshotB", R"({"fold":0.75,"__seq":7})");
+    EXPECT_TRUE(contains(answer, "virelaSetSnapshotSide('B',u)"));
+    EXPECT_EQ(numberAt(parseJson(firstDocument(answer)), {"fold"}), 0.5);
+
+    EXPECT_EQ(rig.say("__snapshotB", R"({"fold":0.75,"__seq":9})"), "");
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "fold"), 0.75);
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "__seq0_rate"), 3.0);
+}
+
+TEST(Snapshots, ACaptureWaitsOutAStateLoadAndTakesTheAudibleShapes) {
+    PageRig rig;
+    rig.say("__lfoShapeEdit", kShape);
+    ASSERT_TRUE(rig.plugin().loadState(rig.plugin().saveState()));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(contains(rig.say("__snapshotB", R"({"fold":1})"), "virelaSetSnapshotSide('B',u)"));
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(),
+                         "[virela] onSnapshot: refused an ungenerationed side-1 install inside the post-load window; "
+                         "refusals this instance: 1"));
+    EXPECT_LT(sideValue(rig, "snapshotBDsp", "fold"), 1.0);
+
+    rig.play();
+    EXPECT_TRUE(contains(rig.say("__snapshotB", R"({"fold":1})"), R"("B":{"drawn":true)"));
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "fold"), 1.0);
+}
+
+TEST(Snapshots, MergeAndClear) {
+    PageRig rig;
+    const double cutoff = sideValue(rig, "snapshotBDsp", "cutoffA");
+    rig.say("__snapshotMerge_B", R"({"fold":1.7,"unknown":1})");
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "fold"), 1.0);
+    EXPECT_EQ(sideValue(rig, "snapshotBDsp", "cutoffA"), cutoff);
+
+    rig.say("__snapshotB", "");
+    rig.say("__snapshotClear_A", 1);
+    rig.say("__snapshotMerge_B", R"({"fold":1})");
+    EXPECT_FALSE(contains(printJson(rig.stateDocument().get()), "Dsp\""));
+}
+
+TEST(Tunings, AFileIsLoadedRefusedOrUnreadable) {
+    PageRig rig;
+    const std::string good = platform::joinPath(tuningsFolderPath(), "fifths é.scl");
+    const std::string bad = platform::joinPath(tuningsFolderPath(), "prose.scl");
+    platform::writeNewFile(good, "Fifths\n2\n3/2\n2/1\n");
+    platform::writeNewFile(bad, "Just some words.");
+
+    EXPECT_TRUE(contains(rig.say("__loadTuning", R"({"name":"fifths é"})"),
+                         "window.virelaTuningLoadResult(true,decodeURIComponent('fifths%20%C3%A9'),'');"));
+    EXPECT_TRUE(
+        contains(rig.say("__loadTuning", R"({"name":"prose"})"), "(false,decodeURIComponent('prose'),'refused')"));
+    EXPECT_TRUE(
+        contains(rig.say("__loadTuning", R"({"name":"none"})"), "(false,decodeURIComponent('none'),'unreadable')"));
+    EXPECT_TRUE(contains(rig.play(), "intervals:[1.000000000000,1.500000000000]"));
+    EXPECT_EQ(textAt(rig.stateDocument(), "tuningFile"), "fifths é");
+
+    rig.say("__clearTuning", 0);
+    EXPECT_TRUE(contains(rig.play(), "virelaSetTuningData(null)"));
+    EXPECT_EQ(textAt(rig.stateDocument(), "tuningFile"), "");
+    for (const std::string& path : {good, bad}) platform::removeEntry(path);
+}
+
+TEST(Tunings, DroppingDegreesThatTheScaleLacksIsNoUndoStep) {
+    const std::pair<const char*, bool> cases[] = {{"[[0,0],[2,0]]", false},
+                                                  {"[[0,0]]", true},
+                                                  {"[[0,0],[1,0],[2,0]]", true},
+                                                  {"[[0,0],[2,0],[7,0],[1,0]]", true}};
+    for (const auto& [selection, isEdit] : cases) {
+        PageRig rig;
+        rig.say("__ratioSelection", "[[0,0],[2,0],[7,0]]");
+        rig.say("__tuningEmbed", kTriad);
+        ASSERT_TRUE(rig.plugin().loadState(rig.plugin().saveState()));  // which empties the history
+        rig.play();
+
+        rig.say("__ratioSelection", selection);
+        EXPECT_EQ(rig.canUndo(), isEdit) << selection;
+        EXPECT_EQ(printJson(jsonMember(rig.stateDocument().get(), "selectedDegrees")), selection);
+    }
+}
+
+TEST(Samples, TheirStateIsReportedWithAnEscapedPath) {
+    PageRig rig;
+    EXPECT_TRUE(
+        contains(rig.say("__loadSample", "no\\\"where\t.wav"), R"({"path":"no\\\"where.wav","status":"missing"})"));
+    EXPECT_TRUE(contains(rig.say("__loadSample", ""), R"({"path":"","status":"none"})"));
+}
+
+TEST(Kits, AreSavedAndLoadedSilently) {
+    const TempFolder folder;
+    PageRig rig;
+    rig.say("__afxMode", 1);
+    rig.say("__afxBaseKey", 47.6);
+    EXPECT_EQ(rig.say("__saveKit", folder / "a.kit"), "");
+    const std::string file = folder.read("a.kit");
+    EXPECT_EQ(file, std::string("VKIT\3\0\0\0\1\x30\0\0\0\x18\0\0\0", 17) + std::string(24, '\0'));
+
+    PageRig other;
+    other.say("__loadKit", folder / "a.kit");
+    EXPECT_TRUE(other.takeDirty());
+    other.say("__loadKit", folder.write("foreign.kit", "RIFF and so on"));
+    other.say("__saveKit", folder / "b.kit");
+    EXPECT_EQ(folder.read("b.kit"), file);
+    EXPECT_FALSE(other.takeDirty());
+}
+
+TEST(DirtyMark, FollowsEveryCommandThatChangesTheStateOutsideAGesture) {
+    const std::pair<const char*, const char*> commands[] = {{"__seqSteps_0", "[0.5,1]"},
+                                                            {"__seqTies_0", "[1,0]"},
+                                                            {"__tuningEmbed", kTriad},
+                                                            {"__clearTuning", ""},
+                                                            {"__lfoShapeEdit", kShape},
+                                                            {"__snapshotMerge_B", R"({"fold":1})"},
+                                                            {"__snapshotB", R"({"fold":0})"},
+                                                            {"__snapshotClear_B", ""},
+                                                            {"__uiState", R"({"filterKnobA":"sat"})"}};
+    PageRig rig;
+    rig.say("__uiState", "{}");
+    for (const auto& [name, value] : commands) {
+        rig.say(name, value);
+        EXPECT_TRUE(rig.takeDirty()) << name;
+    }
+}
+
+TEST(DirtyMark, StaysDownWhileThePageResendsWhatItWasTold) {
+    PageRig rig;
+    rig.click("fold", rig.value(kParamFold));
+    rig.openEditor();
+    const JsonPtr state = rig.stateDocument();
+    rig.say("__envFeel", 2);
+    rig.say("__ratioLock", 0);
+    rig.say("__ratioSelection", "[[0,0]]");
+    rig.say("__snapshotA", printJson(jsonMember(state.get(), "snapshotADsp")));
+    rig.say("__snapshotB", printJson(jsonMember(state.get(), "snapshotBDsp")));
+    rig.say("__uiState", R"({"inThePagesOwnWords":true})");
+    EXPECT_FALSE(rig.takeDirty());
+    EXPECT_FALSE(rig.canUndo());
+}
+
+}  // namespace
+}  // namespace virela::test
