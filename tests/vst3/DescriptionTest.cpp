@@ -72,7 +72,7 @@ TEST(Vst3, ListsTheParametersWithFlagsUnitsAndTexts) {
     Vst::UnitInfo unit{};
     rig.controller->getParameterInfo(kParamCutoffA, cutoff);
     ASSERT_EQ(units->getUnitInfo(cutoff.unitId, unit), kResultOk);
-    EXPECT_EQ(toUtf8(unit.name), "Filter A");
+    EXPECT_EQ(toUtf8(unit.name), "Filters");
 
     Vst::String128 text{};
     double value = 0.0;
