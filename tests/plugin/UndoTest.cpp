@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "plugin/undo/StateComparison.h"
+#include "tests/plugin/CoreRig.h"
+#include "tests/support/SavedData.h"
+#include "tests/support/TempFolder.h"
+
+namespace virela::test {
+namespace {
+
+using Step = UndoHistory::Step;
+
+struct Undo : testing::Test {
+    int stepAll(Step step) {
+        int count = 0;
+        while (rig.undo().undoRedo(step)) ++count;
+        return count;
+    }
+    void drag(int index, double plain) {
+        rig.gesture([&] { rig.turnKnob(index, plain); });
+    }
+    void setUi(const char* key, const char* text) {
+        JsonPtr document = parseJson(rig.core().state.uiState());
+        setJsonMember(document.get(), key, cJSON_CreateString(text));
+        rig.core().state.storeUiState(std::move(document));
+    }
+    std::string ui(const char* key) { return printJson(jsonMember(rig.stateJson().get(), key)); }
+
+    CoreRig rig;
+};
+
+TEST_F(Undo, AnyRunOfEditsUndoesToItsStartAndRedoesToItsEnd) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        if (seed == 4) rig.activate();
+        rig.undo().hostLoaded();
+        const std::string start = rig.save();
+        std::mt19937 random(seed);
+        for (int edit = 0; edit < 30; ++edit) {
+            if (edit == 12)
+                rig.loadPatch(patchWith({{"crossfader", "0.4"}}));
+            else
+                editAtRandom(rig, random);
+            if (seed >= 4) rig.process(128);
+            rig.wait(static_cast<int>(random() % 400));
+        }
+        const std::string end = rig.save();
+        ASSERT_FALSE(stateBlobsEqual(start, end));
+
+        const int steps = stepAll(Step::Undo);
+        EXPECT_GT(steps, 10);
+        EXPECT_TRUE(stateBlobsEqual(rig.save(), start));
+        EXPECT_TRUE(!rig.canUndo && rig.canRedo);
+        EXPECT_EQ(stepAll(Step::Redo), steps);
+        EXPECT_TRUE(stateBlobsEqual(rig.save(), end));
+        EXPECT_TRUE(rig.canUndo && !rig.canRedo);
+    }
+}
+
+TEST_F(Undo, EditsWithinAFifthOfASecondAreOneStep) {
+    for (const auto& [pause, steps] : {std::pair{150, 1}, {250, 2}}) {
+        rig.turnKnob(kParamFold, 4.0);
+        rig.wait(pause);
+        rig.turnKnob(kParamFold, 5.0);
+        EXPECT_EQ(stepAll(Step::Undo), steps);
+
+        rig.command([&] { rig.engine().setGlideSmooth(true); });
+        rig.wait(pause);
+        rig.command([&] { rig.engine().setRatioLocked(true); });
+        EXPECT_EQ(stepAll(Step::Undo), steps);
+    }
+}
+
+TEST_F(Undo, ItKeeps64StepsAndANewEditEndsRedo) {
+    for (int edit = 1; edit <= 66; ++edit) drag(kParamGlide, edit);
+    EXPECT_EQ(stepAll(Step::Undo), 64);
+    EXPECT_EQ(rig.param(kParamGlide), 2.0);
+    drag(kParamFold, 4.0);
+    EXPECT_EQ(stepAll(Step::Redo), 0);
+}
+
+TEST_F(Undo, AKnobThatReturnsLeavesNoStepAndNoTrace) {
+    rig.engine().setParam(kParamCrossfader, 0.5);
+    const std::string before = rig.save();
+    const double cutoff = rig.param(kParamCutoffA);
+    rig.gesture([&] {
+        rig.turnKnob(kParamCutoffA, 19000.0);
+        rig.turnKnob(kParamCutoffA, cutoff + 0.001);
+    });
+    EXPECT_TRUE(stateBlobsEqual(rig.save(), before));
+    EXPECT_FALSE(rig.canUndo);
+
+    rig.turnKnob(kParamGlide, 100.0);
+    rig.turnKnob(kParamGlide, 0.0);
+    rig.wait(200);
+    EXPECT_FALSE(rig.canUndo);
+    EXPECT_EQ(rig.host.dirtyMarks, 0);
+
+    rig.gesture([&] {
+        rig.turnKnob(kParamCutoffA, cutoff);
+        rig.command([&] { rig.engine().setRatioLocked(true); });
+    });
+    EXPECT_TRUE(rig.engine().flags().ratioLocked.load());
+    EXPECT_TRUE(rig.canUndo);
+}
+
+TEST_F(Undo, AutomatedValuesStayAndTheHostHearsOfTheRest) {
+    rig.activate();
+    drag(kParamFold, 4.0);
+    rig.process(2048, {automation(kParamCutoffA, 900.0)});
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    rig.process(64);
+
+    EXPECT_EQ(rig.param(kParamFold), 1.8);
+    EXPECT_NEAR(rig.param(kParamCutoffA), 900.0, 1e-9);
+    EXPECT_NEAR(rig.side(kSideA).value[kParamCutoffA], 900.0, 1e-9);
+    ASSERT_EQ(rig.output.events().size(), 1u);
+    EXPECT_EQ(rig.output.events()[0].value.param_id, clap_id{kParamFold});
+    EXPECT_EQ(rig.output.events()[0].header.flags, CLAP_EVENT_DONT_RECORD);
+    EXPECT_EQ(rig.fullPushes, 1);
+}
+
+TEST_F(Undo, TheLookStaysAndOnlyUndoingAPresetBringsItsNameBack) {
+    rig.loadPatch(patchWith({{"params", R"({"fold":3})"}, {"uiState", R"({"presetName":"bell","theme":"a"})"}}));
+    drag(kParamFold, 4.0);
+    setUi("theme", "b");
+    setUi("presetName", "my bell");
+    rig.core().state.editorSize().width = 1000;
+
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    EXPECT_EQ(ui("presetName") + ui("presetModified") + ui("theme"), R"("my bell"true"b")");
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    EXPECT_EQ(ui("presetName") + ui("presetModified") + ui("theme"), R"("init"false"b")");
+    EXPECT_EQ(rig.core().state.editorSize().width, 1000);
+}
+
+TEST_F(Undo, TheFirstSampleCanBeTakenAwayAgain) {
+    const TempFolder folder;
+    rig.command([&] { rig.engine().samples().loadSample(folder.write("saw.wav", sawWavFile(100))); });
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    EXPECT_EQ(rig.engine().samples().status(), SampleStatus::None);
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Redo));
+    EXPECT_EQ(rig.engine().samples().status(), SampleStatus::Loaded);
+}
+
+TEST_F(Undo, TheHostHearsOfTheFirstChangeAfterEachSave) {
+    rig.command([] {});
+    for (const int marks : {1, 2}) {
+        rig.wait(300);
+        EXPECT_EQ(rig.host.dirtyMarks, marks - 1);
+        for (const double fold : {3.0, 4.0}) {
+            drag(kParamFold, fold + marks / 10.0);
+            rig.wait(1);
+            EXPECT_EQ(rig.host.dirtyMarks, marks);
+        }
+        rig.undo().hostSaved();
+    }
+}
+
+TEST(StateComparison, BlobsDifferByTheirSoundAlone) {
+    const auto blob = [](const std::string& json) { return blobHead(12, 303, {}, json) + kitHead(36, 0); };
+    const std::string base = blob(R"({"theme":"a\"}","s":{"__seq":9},"windowWidth":840,"fold":1})");
+    EXPECT_TRUE(stateBlobsEqual(base, blob(R"({"theme":null,"s":{"__seq":1e+15},"windowWidth":1344,"fold":1})")));
+    EXPECT_FALSE(stateBlobsEqual(base, blob(R"({"theme":"a\"}","s":{"__seq":9},"windowWidth":840,"fold":2})")));
+    EXPECT_FALSE(stateBlobsEqual(base, base + u8(0)));
+}
+
+TEST(StateComparison, ThePagesEchoOfAPushedValueIsNoEdit) {
+    PushedSnapshotParams pushed;
+    const char* before = R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1},"x":1})";
+    EXPECT_FALSE(stateDocsEqual(before, before, pushed));
+    pushed.set(kParamCount + kParamFold);
+    EXPECT_TRUE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":2,"__exact":2},"x":1})", pushed));
+    EXPECT_FALSE(
+        stateDocsEqual(before, R"({"snapshotA":{"fold":2},"snapshotB":{"fold":1,"__exact":1},"x":1})", pushed));
+    EXPECT_FALSE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1}})", pushed));
+}
+
+}  // namespace
+}  // namespace virela::test
