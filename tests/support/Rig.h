@@ -30,8 +30,8 @@ struct Rig : hosting::HostedPlugin {
 
     // Activates, and renders the left channel in buffers of one size. The events' frames count from the start.
     std::vector<float> play(const std::vector<hosting::Event>& events, std::uint32_t frames,
-                            std::uint32_t bufferFrames = 256) {
-        activate(kSampleRate, bufferFrames);
+                            std::uint32_t bufferFrames = 256, double sampleRate = kSampleRate) {
+        activate(sampleRate, bufferFrames);
         std::vector<float> left(frames), right(frames);
         for (std::uint32_t start = 0; start < frames; start += bufferFrames) {
             const std::uint32_t count = std::min(bufferFrames, frames - start);
