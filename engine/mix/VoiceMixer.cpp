@@ -18,7 +18,6 @@ constexpr float kSpreadMs = 15.0f;
 constexpr float kCountGainSeconds = 0.008f;
 constexpr float kSilentPeak = 1e-5f;
 constexpr float kPadActivityPeak = 1e-4f;
-constexpr int kIdleBlocksBeforeSleep = 5;
 
 }  // namespace
 
@@ -32,6 +31,7 @@ void VoiceMixer::prepare(float sampleRate) {
     spreadSmoother_.setTime(kSpreadMs, sampleRate);
     spreadSmoother_.value = static_cast<float>(clamp01((*inputs_.applied)[kParamSpread]));
     countGain_ = {};
+    silenceAll();
 }
 
 void VoiceMixer::render(Block64& left, Block64& right) {
@@ -134,17 +134,17 @@ void VoiceMixer::CountGain::apply(int count, float sampleRate, Block64& left, Bl
 
 void VoiceMixer::retireVoice(int voice) {
     voices_.retireVoice(voice, channels_[voice].pan);
-    channels_[voice].rms = 0.0f;
+    channels_[voice].sleep();
 }
 
 void VoiceMixer::resetVoice(int voice) {
     voices_.resetVoice(voice);
-    channels_[voice].rms = 0.0f;
+    channels_[voice].sleep();
 }
 
 void VoiceMixer::silenceAll() {
     voices_.silenceAll();
-    for (Channel& channel : channels_) channel.rms = 0.0f;
+    for (Channel& channel : channels_) channel.sleep();
 }
 
 const VoiceModDisplay* VoiceMixer::displayedModulation() const {

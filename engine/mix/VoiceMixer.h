@@ -39,12 +39,21 @@ public:
     void fillFeed(FeedFrame& frame) const;
 
 private:
+    static constexpr int kIdleBlocksBeforeSleep = 5;
+
     struct Channel {
         float pan = 0.0f;  // in its last block, without its pad's
         float rms = 0.0f;
-        int idleBlocks = 0;
+        int idleBlocks = kIdleBlocksBeforeSleep;
         std::uint64_t noteSeq = 0;  // the number of its latest note among those of all voices
         ExpressionFollower expression;
+
+        // A voice that was reset sleeps at once. Running on without a note would charge its filters with whatever
+        // pitch the router last had, and its next note would start with a thump.
+        void sleep() {
+            rms = 0.0f;
+            idleBlocks = kIdleBlocksBeforeSleep;
+        }
     };
 
     // Keeps the sum of all voices at about the same loudness whatever their number.
