@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dsp/Math.h"
 #include "dsp/Smoother.h"
@@ -64,8 +65,11 @@ void ExpressionFollower::buildExpressionBlocks(ExpressionBlocks& out, const Expr
 }
 
 void ExpressionFollower::noticeModeSwitch(const ExpressionTable& table) {
-    if (modeSwitches_ != table.modeSwitches) frozen_ = true;
-    modeSwitches_ = table.modeSwitches;
+    const std::uint32_t switches = table.modeSwitches - std::exchange(modeSwitches_, table.modeSwitches);
+    if (switches == 0) return;
+    frozen_ = true;
+    // What it followed before the mode was last switched on says nothing about the note that it plays now.
+    if (table.enabled || switches > 1) lastKey_ = 0;
 }
 
 void ExpressionFollower::follow(ExpressionBlocks& out, const ExpressionTable& table, const ExpressionRouting& routing,

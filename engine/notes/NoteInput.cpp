@@ -118,11 +118,14 @@ void NoteInput::noteOff(int channel, int key) {
 
 // In mono mode, letting go of the newest key plays the one before it again.
 void NoteInput::endNote(int key) {
-    const bool returns = mode_ == VoiceMode::Mono && !sustain_ && newestOf(held_, noteOrder_) == key;
+    const bool wasNewest = newestOf(held_, noteOrder_) == key;
     releaseKey(key);
-    if (!returns || queue_.size() >= kNoteOnBudget) return;
-    if (const std::optional<int> earlier = newestOf(held_, noteOrder_))
-        queueNoteOn(*earlier, 0, keys_[*earlier].velocity);
+    const std::optional<int> earlier = newestOf(held_, noteOrder_);
+    if (mode_ != VoiceMode::Mono || sustain_ || !earlier) return;
+
+    // A note of this key that is still queued would take the one voice from the held key, only to end at once.
+    queue_.removeNoteOns(key);
+    if (wasNewest && queue_.size() < kNoteOnBudget) queueNoteOn(*earlier, 0, keys_[*earlier].velocity);
 }
 
 void NoteInput::releaseKey(int key) {

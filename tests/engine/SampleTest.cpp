@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/sample/SampleStore.h"
 #include "engine/sample/WavReader.h"
-#include "tests/engine/WavBytes.h"
+#include "tests/support/SavedData.h"
 #include "tests/support/TempFolder.h"
 
 namespace virela::test {
@@ -13,54 +15,81 @@ namespace {
 
 using Frames = std::vector<float>;
 
-TEST(Wav, EachFormatIsMixedDownToMono) {
-    const std::string extension = bytesOf(0, 8) + bytesOf(3, 2) + std::string(14, '\0');
-    struct Case {
-        std::string file;
-        Frames expected;
+std::string chunk(const std::string& id, const std::string& body) {
+    return id + u32(body.size()) + body + std::string(body.size() % 2, '\0');
+}
+
+std::string formatFields(int tag, int channels, int bits, int rate = 44100) {
+    return u16(tag) + u16(channels) + u32(rate) + u32(0) + u16(0) + u16(bits);
+}
+
+std::string riff(const std::string& chunks) { return "RIFF" + u32(4 + chunks.size()) + "WAVE" + chunks; }
+
+std::string wav(const std::string& format, const std::string& data) {
+    return riff(chunk("fmt ", format) + chunk("data", data));
+}
+
+std::string floatBits(float value) { return u32(std::bit_cast<std::uint32_t>(value)); }
+std::string u24(std::uint32_t value) { return u32(value).substr(0, 3); }
+
+TEST(Wav, EveryAcceptedFormatIsMixedDownToMono) {
+    const std::string extensibleFloat = formatFields(0xFFFE, 2, 32) + std::string(8, '\0') + u16(3) + std::string(14, '\0');
+    const std::string mono16 = chunk("fmt ", formatFields(1, 1, 16));
+    const std::vector<std::pair<std::string, Frames>> cases{
+        {wav(formatFields(1, 2, 16), u16(0x4000) + u16(0x2000) + u16(0x8000) + u16(0)), {0.375f, -0.5f}},
+        {wav(formatFields(1, 1, 24), u24(0xC00000) + u24(1)), {-0.5f, 0x1p-23f}},
+        {wav(formatFields(1, 1, 32), u32(0x20000000)), {0.25f}},
+        {wav(formatFields(3, 1, 32), floatBits(1.5f) + floatBits(INFINITY)), {1.5f, 0.0f}},
+        {wav(extensibleFloat, floatBits(NAN) + floatBits(0.5f)), {0.25f}},
+        {riff(chunk("data", u16(1)) + chunk("LIST", "odd") + chunk("data", u16(0x4000)) + mono16), {0.5f}},
+        {riff(mono16 + "data" + u32(0xFFFFFFFF) + u16(0x4000) + "x"), {0.5f}},
     };
-    for (const Case& c : {
-             Case{wav(wavFormat(1, 2, 16) + chunk("data", bytesOf(0x8000, 2) + bytesOf(0x4000, 2))), {-0.25f}},
-             Case{wav(chunk("odd ", "x") + wavFormat(1, 1, 24) + chunk("data", bytesOf(0xC00000, 3))), {-0.5f}},
-             Case{wav(chunk("data", bytesOf(0x20000000, 4)) + wavFormat(1, 1, 32)), {0.25f}},
-             Case{wav(wavFormat(0xFFFE, 2, 32, extension) + chunk("data", bytesOf(0x7FC00000'3F800000, 8))), {0.5f}},
-             Case{wav(wavFormat(1, 1, 16) + "data" + bytesOf(0xFFFFFFFF, 4) + bytesOf(0x4000, 3)), {0.5f}},
-         }) {
-        const SampleBuffer read = parseWav(c.file).value_or(SampleBuffer{});
-        EXPECT_EQ(read.frames, c.expected);
-        EXPECT_EQ(read.sampleRate, 44100.0);
+    for (const auto& [bytes, frames] : cases) {
+        const std::optional<SampleBuffer> sample = parseWav(bytes);
+        ASSERT_TRUE(sample) << frames.front();
+        EXPECT_EQ(sample->frames, frames);
+        EXPECT_EQ(sample->sampleRate, 44100.0);
     }
 }
 
-TEST(Wav, OtherFormatsAndEveryTruncationAreRefused) {
-    const std::string data = chunk("data", bytesOf(1, 8));
-    for (const std::string& format : {wavFormat(1, 1, 8), wavFormat(3, 1, 64), wavFormat(1, 0, 16), std::string()})
-        EXPECT_FALSE(parseWav(wav(format + data)));
+TEST(Wav, WhatCannotBePlayedIsRefused) {
+    const std::string data(16, '\1');
+    for (const std::string& format :
+         {formatFields(1, 1, 8), formatFields(3, 1, 64), formatFields(2, 1, 16), formatFields(1, 0, 16),
+          formatFields(1, 1, 0), formatFields(1, 1, 16, 0), formatFields(1, 0xFFFF, 32), formatFields(0xFFFE, 1, 16)})
+        EXPECT_FALSE(parseWav(wav(format, data)));
 
-    const std::string whole = wav(wavFormat(1, 2, 32) + data);
+    const std::string whole = wav(formatFields(1, 1, 16), u16(1));
     ASSERT_TRUE(parseWav(whole));
+    EXPECT_FALSE(parseWav("RIFX" + whole.substr(4)));
     for (std::size_t size = 0; size < whole.size(); ++size) EXPECT_FALSE(parseWav(whole.substr(0, size))) << size;
 }
 
-TEST(Samples, TheLatestLoadPlaysAndAFailedOneLeavesNoSample) {
+TEST(Wav, ALongFileKeepsItsBeginning) {
+    EXPECT_EQ(parseWav(wav(formatFields(1, 1, 16), std::string(17'000'000, '\1'))).value().frames.size(), 8'388'608u);
+}
+
+TEST(Samples, TheNextBlockTakesTheLatestLoadAndAFailedOneLeavesNoSample) {
     const TempFolder folder;
-    const auto fileOf = [&](int frames) {
-        return folder.write("s.wav", wav(wavFormat(1, 1, 16) + chunk("data", std::string(2 * frames, 'a'))));
-    };
     SampleStore store;
-    const auto playedFrames = [&] {
+    const auto framesPlayed = [&] {
         store.takeOver();
         return store.active()->frames.size();
     };
-    store.loadSample(fileOf(3));
-    EXPECT_EQ(store.loadSample(fileOf(5)), SampleStatus::Loaded);
-    EXPECT_EQ(playedFrames(), 5u);
-    store.loadSample(fileOf(7));
-    EXPECT_EQ(playedFrames(), 7u);
+    EXPECT_EQ(store.loadSample(folder.write("a.wav", sawWavFile(10))), SampleStatus::Loaded);
+    EXPECT_EQ(framesPlayed(), 10u);
 
-    EXPECT_EQ(store.loadSample(folder.path()), SampleStatus::Missing);
-    EXPECT_EQ(store.path(), folder.path());
-    EXPECT_EQ(playedFrames(), 0u);
+    store.loadSample(folder.write("b.wav", sawWavFile(20)));
+    store.loadSample(folder.write("c.wav", sawWavFile(30)));
+    EXPECT_EQ(store.active()->frames.size(), 10u);
+    EXPECT_EQ(framesPlayed(), 30u);
+
+    for (const std::string& path : {folder / "gone.wav", folder.path(), folder.write("text.wav", "no sound"),
+                                    std::string("/dev/zero"), std::string("\\\\.\\CON")}) {
+        EXPECT_EQ(store.loadSample(path), SampleStatus::Missing) << path;
+        EXPECT_EQ(store.path(), path);
+        EXPECT_EQ(framesPlayed(), 0u);
+    }
     EXPECT_EQ(store.loadSample(""), SampleStatus::None);
 }
 
