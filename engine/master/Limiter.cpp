@@ -18,7 +18,7 @@ constexpr float kOvershootMargin = 0.31f;  // of the share by which a peak betwe
 
 // Interpolates eight points between the two middle samples of a window, whose oldest sample comes first.
 struct PeakSincTable {
-    std::array<std::array<float, kTaps>, kPhases> weights;
+    std::array<std::array<Float4, kPhases>, kTaps> weights;  // each in all four lanes
     float harmlessPeak;  // no window whose samples stay below this can ask for any limiting
 };
 
@@ -48,9 +48,11 @@ PeakSincTable designPeakSincTable() {
         double sum = 0.0;
         for (int tap = 0; tap < kTaps; ++tap) sum += windowedSinc(phase, tap);
         float gain = 0.0f;
-        for (int tap = 0; tap < kTaps; ++tap)
-            gain +=
-                std::abs(table.weights[phase][kTaps - 1 - tap] = static_cast<float>(windowedSinc(phase, tap) / sum));
+        for (int tap = 0; tap < kTaps; ++tap) {
+            const auto weight = static_cast<float>(windowedSinc(phase, tap) / sum);
+            table.weights[kTaps - 1 - tap][phase] = Float4(weight);
+            gain += std::abs(weight);
+        }
         largestGain = std::max(largestGain, gain);
     }
     table.harmlessPeak = 0.999f * Limiter::kCeiling / (largestGain * (1.0f + kOvershootMargin * (largestGain - 1.0f)));
@@ -74,7 +76,7 @@ void peakWindow(const float* window, const PeakSincTable& table, Peaks& peaks) {
     for (int tap = 0; tap < kTaps; ++tap) {
         const Float4 samples = load(window + tap);
         peaks.sampled = maxOf(absOf(samples), peaks.sampled);
-        for (int phase = 0; phase < kPhases; ++phase) sums[phase] += samples * table.weights[phase][tap];
+        for (int phase = 0; phase < kPhases; ++phase) sums[phase] += samples * table.weights[tap][phase];
     }
     for (const Float4 sum : sums) peaks.interpolated = maxOf(absOf(sum), peaks.interpolated);
 }

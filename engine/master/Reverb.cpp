@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
@@ -27,9 +28,57 @@ constexpr float kMixGain = 0.35355338f;  // keeps the energy through the matrix
 constexpr float kBandSplitHz = 250.0f;
 constexpr float kFilterDesignRate = 48000.0f;  // of the damping and the DC blocker
 
-Float4 hadamard4(Float4 x) {
-    const Float4 pairs = Float4(_mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1))) + x * Float4{1.0f, -1.0f, 1.0f, -1.0f};
-    return Float4(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2))) + pairs * Float4{1.0f, 1.0f, -1.0f, -1.0f};
+// Four samples at a time is sound, since even at the lowest sample rate no allpass is shorter than that.
+template <typename Ring>
+void allpass(Ring& ring, std::uint32_t time, int length, float gain, Block64& signal) {
+    const float* const past = ring.read(time - length, kBlockSize);
+    ring.write(time, [&](float* present) {
+        for (int i = 0; i < kBlockSize; i += kLanes) {
+            const Float4 delayed = load(past + i);
+            const Float4 stored = load(&signal[i]) + gain * delayed;
+            store(present + i, stored);
+            store(&signal[i], delayed - gain * stored);
+        }
+    });
+}
+
+// Reads a block through a delay that moves evenly from `from` toward `to`, which is less than a sample away.
+template <typename Ring>
+void readTap(const Ring& ring, std::uint32_t time, float from, float to, Block64& out) {
+    const int whole = static_cast<int>(std::min(from, to));
+    const float* const oldest = ring.read(time - whole - 2, kBlockSize + 2);
+    const float slope = (to - from) / kBlockSize;
+    const Float4 firstFractions = (from - static_cast<float>(whole)) + slope * laneIndexes(0);
+
+    Float4 fractions = firstFractions;
+    for (int i = 0; i < kBlockSize; i += kLanes, fractions += slope * kLanes)
+        store(&out[i], blend(load(oldest + i + 2), load(oldest + i + 1), fractions));
+    if (static_cast<int>(std::max(from, to)) == whole) return;
+
+    // Where the delay has passed the next whole sample, the line turns toward the sample before that.
+    fractions = firstFractions;
+    for (int i = 0; i < kBlockSize; i += kLanes, fractions += slope * kLanes) {
+        const Float4 turn = load(oldest + i) - 2.0f * load(oldest + i + 1) + load(oldest + i + 2);
+        store(&out[i], load(&out[i]) + maxOf(fractions - 1.0f, Float4(0.0f)) * turn);
+    }
+}
+
+void transpose(std::array<Float4, kLanes>& rows) {
+    __m128 a = rows[0], b = rows[1], c = rows[2], d = rows[3];
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    rows = {a, b, c, d};
+}
+
+template <std::size_t Size>
+void hadamard(std::array<Float4, Size>& values) {
+    for (std::size_t distance = 1; distance < Size; distance *= 2) {
+        for (std::size_t k = 0; k < Size; ++k) {
+            if (k & distance) continue;
+            const Float4 difference = values[k] - values[k + distance];
+            values[k] += values[k + distance];
+            values[k + distance] = difference;
+        }
+    }
 }
 
 }  // namespace
@@ -56,129 +105,114 @@ void Reverb::setSampleRate(float sampleRate) {
 void Reverb::reset() {
     time_ = 0;
     dcIn_ = dcOut_ = dampState_ = lowState_ = {};
-    preDelay_.samples.fill(0.0f);
-    for (auto& ring : inputAllpass_) ring.samples.fill(0.0f);
+    preDelay_.clear();
+    for (auto& ring : inputAllpass_) ring.clear();
     for (int k = 0; k < kLines; ++k) {
         modPhase_[k] = static_cast<float>(k) / kLines;
-        lineAllpass_[k].samples.fill(0.0f);
-        lines_[k].samples.fill(0.0f);
+        lineAllpass_[k].clear();
+        lines_[k].clear();
     }
 }
 
 void Reverb::updateDecay(const ReverbSettings& settings) {
     decayFor_ = settings;
-    const float decay = std::max(0.05f, settings.decaySeconds);
+    const float decaySeconds = std::max(0.05f, settings.decaySeconds);
     for (int k = 0; k < kLines; ++k) {
         const float loopSeconds = (lineLength_[k] + static_cast<float>(lineAllpassLength_[k])) / sampleRate_;
         const auto gainFor = [loopSeconds](float seconds) {
             return 0.035f * loopSeconds + fastPow(10.0f, -3.0f * loopSeconds / seconds);
         };
-        highGain_[k] = std::min(1.0f, gainFor(decay));
-        lowGainChange_[k] = std::min(highGain_[k], gainFor(0.5f * decay)) - highGain_[k];
+        highGain_[k] = std::min(1.0f, gainFor(decaySeconds));
+        lowGainChange_[k] = std::min(highGain_[k], gainFor(0.5f * decaySeconds)) - highGain_[k];
     }
     damping_ = 1.0f - fastPow(0.85f * clamp01(settings.tone), kFilterDesignRate / sampleRate_);
 }
 
+// Every line is longer than a block, so a whole block is read from the lines before any of it is fed back.
 void Reverb::process(const Block64& input, const ReverbSettings& settings, Block64& left, Block64& right) {
     if (settings != decayFor_) updateDecay(settings);
     Block64 diffused = preDelay(input, settings.preDelayMs);
-    diffuse(diffused);
+    for (int k = 0; k < kInputAllpasses; ++k)
+        allpass(inputAllpass_[k], time_, inputAllpassLength_[k], kInputAllpassGains[k], diffused);
 
-    PerLine modSteps;
-    for (int k = 0; k < kLines; ++k) modSteps[k] = kModRatesHz[k] / sampleRate_;
-
-    for (int i = 0; i < kBlockSize; ++i) {
-        PerLine mainDelays, secondDelays, main, second;
-        for (int k = 0; k < kLines; k += kLanes) {
-            const Float4 phase = load(&modPhase_[k]);
-            const Float4 delay = load(&lineLength_[k]) + modDepth_ * sinPi(phase + phase);
-            store(&mainDelays[k], delay);
-            store(&secondDelays[k], delay * load(&kSecondTapRatios[k]));
-            const Float4 next = phase + load(&modSteps[k]);
-            store(&modPhase_[k], selectWhere(next >= Float4(1.0f), next - 1.0f, next));
-        }
-        readTaps(time_ + i, mainDelays, main);
-        readTaps(time_ + i, secondDelays, second);
-
-        // Even lines are heard on the left and echo on the right; odd lines the other way round.
-        const Float4 mains = load(&main[0]) + load(&main[kLanes]);
-        const Float4 seconds = (load(&second[0]) + load(&second[kLanes])) * kSecondTapGain;
-        const Float4 sides = (mains + Float4(_mm_shuffle_ps(seconds, seconds, _MM_SHUFFLE(2, 3, 0, 1)))) * kOutputGain;
-        left[i] = firstLane(sides + spreadLane<2>(sides));
-        right[i] = firstLane(spreadLane<1>(sides) + spreadLane<3>(sides));
-
-        feedBack(time_ + i, diffused[i], main);
+    const PerLine from = modulatedDelays();
+    for (int k = 0; k < kLines; ++k) {
+        modPhase_[k] += kModRatesHz[k] * kBlockSize / sampleRate_;
+        if (modPhase_[k] >= 1.0f) modPhase_[k] -= 1.0f;
     }
+    const PerLine to = modulatedDelays();
+
+    // Even lines are heard on the left and echo on the right; odd lines the other way round.
+    for (int k = 0; k < kLines; ++k) readTap(lines_[k], time_, from[k], to[k], taps_[k]);
+    const Block64 even = sumOfEverySecond(0), odd = sumOfEverySecond(1);
+    feedBack(diffused);
+    for (int k = 0; k < kLines; ++k)
+        readTap(lines_[k], time_, from[k] * kSecondTapRatios[k], to[k] * kSecondTapRatios[k], taps_[k]);
+
+    const auto side = [](Float4 heard, Float4 echo) { return (heard + kSecondTapGain * echo) * kOutputGain; };
+    left = mapBlock(side, even, sumOfEverySecond(1));
+    right = mapBlock(side, odd, sumOfEverySecond(0));
     time_ += kBlockSize;
 }
 
 Block64 Reverb::preDelay(const Block64& input, float milliseconds) {
-    const float delay = std::clamp(milliseconds * 0.001f * sampleRate_, 0.0f, preDelay_.kSize - 1.0f);
-    const auto whole = static_cast<std::uint32_t>(delay);
-    const float fraction = delay - static_cast<float>(whole);
+    constexpr float kLongest = decltype(preDelay_)::kSize - decltype(preDelay_)::kLongestRead;
+    const float delay = std::clamp(milliseconds * 0.001f * sampleRate_, 0.0f, kLongest);
+    preDelay_.write(time_, input);
     Block64 out;
-    for (int i = 0; i < kBlockSize; ++i) {
-        const std::uint32_t now = time_ + i;
-        preDelay_[now] = input[i];
-        out[i] = blend<float>(preDelay_[now - whole], preDelay_[now - whole - 1], fraction);
-    }
+    readTap(preDelay_, time_, delay, delay, out);
     return out;
 }
 
-void Reverb::diffuse(Block64& signal) {
-    for (int k = 0; k < kInputAllpasses; ++k) {
-        auto& ring = inputAllpass_[k];
-        const float gain = kInputAllpassGains[k];
-        const std::uint32_t start = time_, length = inputAllpassLength_[k];
-        for (int i = 0; i < kBlockSize; ++i) {
-            const float delayed = ring[start + i - length];
-            const float stored = ring[start + i] = signal[i] + gain * delayed;
-            signal[i] = delayed - gain * stored;
+Reverb::PerLine Reverb::modulatedDelays() const {
+    PerLine delays;
+    for (int k = 0; k < kLines; k += kLanes)
+        store(&delays[k], load(&lineLength_[k]) + modDepth_ * sinPi(2.0f * load(&modPhase_[k])));
+    return delays;
+}
+
+Block64 Reverb::sumOfEverySecond(int first) const {
+    return mapBlock([](Float4 a, Float4 b, Float4 c, Float4 d) { return a + b + c + d; }, taps_[first],
+                    taps_[first + 2], taps_[first + 4], taps_[first + 6]);
+}
+
+void Reverb::feedBack(const Block64& input) {
+    for (int k = 0; k < kLines; k += kLanes) decay(k);
+    for (int k = 0; k < kLines; ++k) allpass(lineAllpass_[k], time_, lineAllpassLength_[k], kLineAllpassGain, taps_[k]);
+    for (int i = 0; i < kBlockSize; i += kLanes) {
+        std::array<Float4, kLines> returns;
+        for (int k = 0; k < kLines; ++k) returns[k] = load(&taps_[k][i]);
+        returns[0] += load(&input[i]);  // the matrix hands the first line's share to all alike
+        hadamard(returns);
+        for (int k = 0; k < kLines; ++k) store(&taps_[k][i], returns[k] * kMixGain);
+    }
+    for (int k = 0; k < kLines; ++k) lines_[k].write(time_, taps_[k]);
+}
+
+// The filters depend on their last sample, so here a vector holds one moment of four lines.
+void Reverb::decay(int first) {
+    Float4 dcIn = load(&dcIn_[first]), dcOut = load(&dcOut_[first]);
+    Float4 damped = load(&dampState_[first]), low = load(&lowState_[first]);
+    const Float4 highGain = load(&highGain_[first]), lowGainChange = load(&lowGainChange_[first]);
+    const Float4 dcPole(dcPole_), damping(damping_), split(splitCoefficient_);
+
+    for (int i = 0; i < kBlockSize; i += kLanes) {
+        std::array<Float4, kLanes> square;
+        for (int k = 0; k < kLanes; ++k) square[k] = load(&taps_[first + k][i]);
+        transpose(square);
+        for (Float4& moment : square) {
+            dcOut = dcPole * dcOut + (moment - std::exchange(dcIn, moment));
+            damped = blend(damped, dcOut, damping);
+            low = blend(low, damped, split);
+            moment = highGain * damped + lowGainChange * low;
         }
+        transpose(square);
+        for (int k = 0; k < kLanes; ++k) store(&taps_[first + k][i], square[k]);
     }
-}
-
-inline void Reverb::readTaps(std::uint32_t time, const PerLine& delays, PerLine& taps) const {
-    for (int k = 0; k < kLines; k += kLanes) {
-        const Float4 delay = load(&delays[k]);
-        const Int4 whole = xsimd::to_int(delay);
-        std::array<std::int32_t, kLanes> back;
-        whole.store_unaligned(back.data());
-        const auto gather = [&](std::uint32_t from) {
-            return Float4{lines_[k][from - back[0]], lines_[k + 1][from - back[1]], lines_[k + 2][from - back[2]],
-                          lines_[k + 3][from - back[3]]};
-        };
-        store(&taps[k], blend(gather(time), gather(time - 1), delay - xsimd::to_float(whole)));
-    }
-}
-
-inline void Reverb::feedBack(std::uint32_t time, float input, const PerLine& taps) {
-    const auto scatter = [time](auto& rings, int first, Float4 values) {
-        rings[first][time] = firstLane(values);
-        rings[first + 1][time] = firstLane(spreadLane<1>(values));
-        rings[first + 2][time] = firstLane(spreadLane<2>(values));
-        rings[first + 3][time] = firstLane(spreadLane<3>(values));
-    };
-    const auto returnOf = [&](int k) {
-        const Float4 tap = load(&taps[k]);
-        const Float4 centred = dcPole_ * load(&dcOut_[k]) + (tap - load(&dcIn_[k]));
-        const Float4 damped = blend(load(&dampState_[k]), centred, Float4(damping_));
-        const Float4 low = blend(load(&lowState_[k]), damped, Float4(splitCoefficient_));
-        store(&dcIn_[k], tap);
-        store(&dcOut_[k], centred);
-        store(&dampState_[k], damped);
-        store(&lowState_[k], low);
-
-        const auto delayedAt = [&](int line) -> float { return lineAllpass_[line][time - lineAllpassLength_[line]]; };
-        const Float4 delayed{delayedAt(k), delayedAt(k + 1), delayedAt(k + 2), delayedAt(k + 3)};
-        const Float4 stored =
-            load(&highGain_[k]) * damped + load(&lowGainChange_[k]) * low + kLineAllpassGain * delayed;
-        scatter(lineAllpass_, k, stored);
-        return delayed - kLineAllpassGain * stored;
-    };
-    const Float4 lower = hadamard4(returnOf(0)), upper = hadamard4(returnOf(kLanes));
-    scatter(lines_, 0, (lower + upper + input) * kMixGain);
-    scatter(lines_, kLanes, (lower - upper + input) * kMixGain);
+    store(&dcIn_[first], dcIn);
+    store(&dcOut_[first], dcOut);
+    store(&dampState_[first], damped);
+    store(&lowState_[first], low);
 }
 
 }  // namespace virela

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/Block64.h"
+#include "engine/master/DelayRing.h"
 
 namespace virela {
 
@@ -31,21 +32,12 @@ private:
     static constexpr int kInputAllpasses = 4;
     using PerLine = std::array<float, kLines>;
 
-    // Indexed by the count of samples, which wraps harmlessly.
-    template <std::uint32_t Size>
-    struct DelayRing {
-        static constexpr int kSize = Size;
-        std::array<float, Size> samples{};
-
-        float& operator[](std::uint32_t time) { return samples[time % Size]; }
-        float operator[](std::uint32_t time) const { return samples[time % Size]; }
-    };
-
     void updateDecay(const ReverbSettings& settings);
     Block64 preDelay(const Block64& input, float milliseconds);
-    void diffuse(Block64& signal);
-    void readTaps(std::uint32_t time, const PerLine& delays, PerLine& taps) const;
-    void feedBack(std::uint32_t time, float input, const PerLine& taps);
+    PerLine modulatedDelays() const;
+    Block64 sumOfEverySecond(int firstLine) const;
+    void feedBack(const Block64& input);
+    void decay(int firstLine);
 
     float sampleRate_ = 44100.0f;
     std::uint32_t time_ = 0;
@@ -62,6 +54,7 @@ private:
     float damping_ = 1.0f;
 
     PerLine modPhase_{}, dcIn_{}, dcOut_{}, dampState_{}, lowState_{};
+    std::array<Block64, kLines> taps_;  // scratch: each line's block on its way round
     DelayRing<32768> preDelay_;
     std::array<DelayRing<2048>, kInputAllpasses> inputAllpass_;
     std::array<DelayRing<2048>, kLines> lineAllpass_;

@@ -112,22 +112,22 @@ void HighPass20::prepare(double sampleRate) {
 }
 
 void HighPass20::reset() {
-    for (Biquad& section : sections_) section.s1 = section.s2 = {};
+    for (Biquad& section : sections_) section.s1 = section.s2 = Frame(0.0);
 }
 
 void HighPass20::process(Block64& left, Block64& right) {
     auto sections = sections_;  // a local copy stays in registers
     for (int i = 0; i < kBlockSize; ++i) {
-        std::array<double, 2> frame{left[i], right[i]};
-        for (Biquad& s : sections)
-            for (int channel = 0; channel < 2; ++channel) {
-                const double in = s.b0 * frame[channel];
-                const double out = frame[channel] = in + s.s1[channel];
-                s.s1[channel] = s.s2[channel] - (in + in) - s.a1 * out;
-                s.s2[channel] = in - s.a2 * out;
-            }
-        left[i] = static_cast<float>(frame[0]);
-        right[i] = static_cast<float>(frame[1]);
+        Frame frame = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&left[i]), _mm_load_ss(&right[i])));
+        for (Biquad& s : sections) {
+            const Frame in = s.b0 * frame;
+            frame = in + s.s1;
+            s.s1 = s.s2 - (in + in) - s.a1 * frame;
+            s.s2 = in - s.a2 * frame;
+        }
+        const Float4 rounded = _mm_cvtpd_ps(frame);
+        left[i] = firstLane(rounded);
+        right[i] = firstLane(spreadLane<1>(rounded));
     }
     sections_ = sections;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/Block64.h"
+#include "dsp/Float4.h"
 
 // The small stages of the master chain. Audio thread.
 namespace virela {
@@ -62,9 +63,11 @@ public:
     void process(Block64& left, Block64& right);
 
 private:
+    using Frame = xsimd::batch<double, xsimd::sse2>;  // left and right
+
     struct Biquad {
         double b0 = 0.0, a1 = 0.0, a2 = 0.0;  // b1 is -2 b0, and b2 is b0
-        std::array<double, 2> s1{}, s2{};     // by channel
+        Frame s1 = Frame(0.0), s2 = Frame(0.0);
     };
 
     std::array<Biquad, 2> sections_;
