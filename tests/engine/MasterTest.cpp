@@ -126,23 +126,24 @@ private:
 };
 
 TEST(Reverb, IsTheEightLineNetwork) {
-    const Source burst = [](int n) { return n >= 0 && n < 2000 ? sine(180, 0.5)(n) + sine(900, 0.5)(n) : 0.0; };
+    constexpr int kBlocks = 600;  // every ring wraps
+    const Source burst = [](int n) { return n >= 0 && n % 16000 < 2000 ? sine(180, 0.5)(n) + sine(900, 0.5)(n) : 0.0; };
     const auto reverb = std::make_unique<Reverb>();
     reverb->setSampleRate(kRate);
-    const Stereo wet = run(200, burst, burst, [&](Block64& l, Block64& r) {
+    const Stereo wet = run(kBlocks, burst, burst, [&](Block64& l, Block64& r) {
         reverb->process(Block64(l), {.preDelayMs = 10.0f, .decaySeconds = 1.5f, .tone = 0.6f}, l, r);
     });
 
     PlainReverb plain(1.5, 0.6);
     Stereo expected;
-    for (int n = 0; n < 200 * kBlockSize; ++n) {
+    for (int n = 0; n < kBlocks * kBlockSize; ++n) {
         const auto [left, right] = plain.step(burst(n - 480));
         expected.left.push_back(static_cast<float>(left));
         expected.right.push_back(static_cast<float>(right));
     }
     ASSERT_GT(rms(expected.left), 0.005);
-    EXPECT_LT(differenceDb(wet.left, expected.left), -50.0);
-    EXPECT_LT(differenceDb(wet.right, expected.right), -50.0);
+    EXPECT_LT(differenceDb(wet.left, expected.left), -70.0);
+    EXPECT_LT(differenceDb(wet.right, expected.right), -70.0);
 }
 
 TEST(Chorus, EchoesTheMiddleAtItsThreeDelays) {

@@ -33,7 +33,8 @@ std::string floatBits(float value) { return u32(std::bit_cast<std::uint32_t>(val
 std::string u24(std::uint32_t value) { return u32(value).substr(0, 3); }
 
 TEST(Wav, EveryAcceptedFormatIsMixedDownToMono) {
-    const std::string extensibleFloat = formatFields(0xFFFE, 2, 32) + std::string(8, '\0') + u16(3) + std::string(14, '\0');
+    const std::string extensibleFloat =
+        formatFields(0xFFFE, 2, 32) + std::string(8, '\0') + u16(3) + std::string(14, '\0');
     const std::string mono16 = chunk("fmt ", formatFields(1, 1, 16));
     const std::vector<std::pair<std::string, Frames>> cases{
         {wav(formatFields(1, 2, 16), u16(0x4000) + u16(0x2000) + u16(0x8000) + u16(0)), {0.375f, -0.5f}},

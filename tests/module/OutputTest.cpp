@@ -1,0 +1,53 @@
+#include <algorithm>
+
+#include "tests/module/PureTone.h"
+
+namespace virela::test {
+namespace {
+
+using namespace hosting;
+
+TEST(Output, LagsByExactlyTheReportedLatency) {
+    constexpr std::uint32_t kChangeAt = 4096;
+    PureTone steady, turnedUp;
+    const std::vector<float> before = steady.play({noteOnEvent(69, 0.8)}, 8192);
+    const std::vector<float> after =
+        turnedUp.play({noteOnEvent(69, 0.8), atFrame(kChangeAt, paramEvent(kParamGain, 0.2))}, 8192);
+    const auto lag = std::ranges::mismatch(before, after).in1 - before.begin() - kChangeAt;
+    EXPECT_EQ(lag, 32);
+    EXPECT_EQ(lag, steady.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(steady.get()));
+}
+
+TEST(Output, OversAreHeldAtTheCeilingAndTheLevelComesBack) {
+    constexpr double kCeiling = 0.870964;
+    std::vector<Event> chord;
+    for (const int key : {36, 43, 48, 55, 60, 64, 67, 72}) chord.push_back(noteOnEvent(key, 1.0));
+    const std::vector<float> quiet = PureTone().play(chord, 48000);
+    const double toFullGain = 2.0 / paramDefaults[kParamGain];
+    ASSERT_GT(peak(quiet) * toFullGain, 1.5);
+
+    chord.push_back(atFrame(12000, paramEvent(kParamGain, paramToNormalized(kParamGain, paramDefaults[kParamGain]))));
+    const std::vector<float> loud = PureTone({{kParamGain, 2.0}}).play(chord, 48000);
+    EXPECT_LT(peak(loud), kCeiling * 1.005);
+    EXPECT_GT(peak(loud), kCeiling * 0.95);
+    EXPECT_LT(differenceDb(Samples(loud).last(4800), Samples(quiet).last(4800)), -60.0);
+}
+
+TEST(Output, TheReverbFallsBySixtyDecibelsInItsDecayTime) {
+    for (const double seconds : {0.5, 1.5, 4.0}) {
+        PureTone rig({{kParamMix, 1}, {kParamRevDecay, seconds}, {kParamDamping, 0}, {kParamRelease, 0.001}});
+        std::vector<Event> burst;
+        for (const int key : {79, 81, 83, 84, 86, 88})
+            burst.insert(burst.end(), {noteOnEvent(key, 1.0), atFrame(960, noteOffEvent(key))});
+
+        constexpr std::uint32_t kBuildUp = 9600;
+        const auto third = static_cast<std::uint32_t>(seconds * Rig::kSampleRate / 3);
+        const std::vector<float> audio = rig.play(burst, kBuildUp + 3 * third);
+        const double early = decibels(rms(Samples(audio).subspan(kBuildUp, third)));
+        const double late = decibels(rms(Samples(audio).last(third)));
+        EXPECT_NEAR(early - late, 40.0, 6.0) << seconds << " s";
+    }
+}
+
+}  // namespace
+}  // namespace virela::test
