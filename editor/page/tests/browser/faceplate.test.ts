@@ -1,0 +1,241 @@
+import type { Locator } from 'playwright-core';
+import { expect } from 'vitest';
+import helpSource from '../../src/help/help.txt?raw';
+import { parseHelp } from '../../src/help/helpText';
+import { helpKeysOfControls, layoutFaults } from '../support/audit';
+import { type Editor, test } from '../support/editor';
+import { EVERY_FACE, tourFaces } from '../support/faces';
+
+const ZOOM = 1.6;
+
+const slider = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
+const tipped = ({ page }: Editor, key: string) => page.locator(`[data-tip="${key}"]`);
+const shown = (control: Locator) => expect.poll(() => control.getAttribute('aria-valuetext'));
+
+/** A place on an element, as fractions of its size from the top left. */
+async function placeOn(element: Locator, x: number, y: number) {
+  const box = (await element.boundingBox())!;
+  return [box.x + x * box.width, box.y + y * box.height] as const;
+}
+
+async function stroke(editor: Editor, element: Locator, from: [number, number], to = from) {
+  const { mouse } = editor.page;
+  await mouse.move(...(await placeOn(element, ...from)));
+  await mouse.down();
+  await mouse.move(...(await placeOn(element, ...to)), { steps: 3 });
+  await mouse.up();
+  await editor.settle();
+}
+
+test('a knob follows drag, wheel and double click, and a whole drag is one undo step', async ({ editor }) => {
+  const { page } = editor;
+  const fold = slider(editor, 'Fold');
+  const before = await editor.plain('fold');
+  expect(await editor.button('Undo').isDisabled()).toBe(true);
+
+  await editor.drag(fold, { x: 0, y: -150 * ZOOM });
+  expect(await editor.plain('fold')).toBeCloseTo(before + 3.5, 1);
+  await editor.button('Undo').click();
+  expect(await editor.plain('fold')).toBeCloseTo(before, 5);
+  await shown(fold).toBe(before.toFixed(1));
+  expect(await editor.button('Undo').isDisabled()).toBe(true);
+  await editor.button('Redo').click();
+  expect(await editor.plain('fold')).toBeCloseTo(before + 3.5, 1);
+
+  await fold.dblclick();
+  expect(await editor.plain('fold')).toBeCloseTo(1.8, 5);
+  await page.keyboard.down('Shift');
+  await editor.drag(fold, { x: 0, y: -180 * ZOOM });
+  await page.keyboard.up('Shift');
+  expect(await editor.plain('fold')).toBeCloseTo(2.5, 1);
+  await fold.dblclick();
+  await page.mouse.wheel(0, -100);
+  await expect.poll(() => editor.plain('fold')).toBeCloseTo(1.87, 4);
+});
+
+test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {
+  const bar = slider(editor, 'Modulation of fold bias');
+  await stroke(editor, bar, [0.6, 0.5], [0.9, 0.5]);
+  const { mod3Target, mod3Amount, mod3Offset } = await editor.plains();
+  expect([mod3Target, mod3Amount, mod3Offset]).toEqual([6, expect.closeTo(0.15, 1), expect.closeTo(0.25, 1)]);
+  await stroke(editor, bar, [0.2, 0.5]);
+  expect(await editor.plain('mod3Target')).toBe(0);
+});
+
+test('the envelope graph edits times, the sustain and curves', async ({ editor }) => {
+  const before = await editor.plains();
+  const handle = (name: string) => editor.page.locator(`[data-handle="${name}"]`).last();
+  await editor.drag(handle('Decay node'), { x: -40, y: 20 });
+  await editor.drag(handle('Release bow'), { x: 0, y: -10 });
+  await editor.drag(handle('Delay node'), { x: 30, y: 0 });
+  const after = await editor.plains();
+  // The graph is drawn 196 plate pixels wide for its 188 units.
+  const unit = (ZOOM * 196) / 188;
+  expect(after.sustain).toBeCloseTo(before.sustain! - 20 / unit / 35, 1);
+  expect(after.env1CurveR).toBeCloseTo(before.env1CurveR! + 10 / unit / 30, 1);
+  expect(after.decay).toBeLessThan(before.decay! * 0.7);
+  expect(after.env1Delay).toBeGreaterThan(0.02);
+
+  await handle('Decay node').dblclick();
+  const reset = await editor.plains();
+  expect([reset.sustain, reset.decay]).toEqual([expect.closeTo(0.55, 5), after.decay]);
+});
+
+test('the fader morphs between two captured sounds, on the plate and in the ear', async ({ editor }) => {
+  const cutoff = slider(editor, 'Filter B Cutoff');
+  const fader = slider(editor, 'Morph Fader');
+  await editor.button('Capture A').click();
+  await stroke(editor, fader, [0.5, 0.5], [1, 0.5]);
+  await editor.drag(cutoff, { x: 0, y: 310 * ZOOM });
+  await shown(cutoff).toBe('20 Hz');
+  await editor.button('Capture B').click();
+  await editor.settle();
+
+  await fader.dblclick();
+  await shown(cutoff).toBe('20.0 kHz');
+  const open = await editor.levelOfNote();
+  expect(open).toBeGreaterThan(0.001);
+  await stroke(editor, fader, [0.5, 0.5], [1, 0.5]);
+  await shown(cutoff).toBe('20 Hz');
+  expect(await editor.levelOfNote()).toBeLessThan(open / 5);
+
+  await stroke(editor, fader, [0.1, 0.5], [0.5, 0.5]);
+  expect(await editor.plain('crossfader')).toBeCloseTo(0.5, 1);
+  await shown(cutoff).toMatch(/^6\d\d Hz$/);
+  expect(await editor.button('Capture B').textContent()).toBe('B50%');
+});
+
+test('a shape is drawn, saved, renamed and found again in a new window', async ({ editor }) => {
+  const drawn = async () => JSON.parse((await editor.storedState()).lfoShapes).lfo1.A;
+  await editor.button('Draw LFO 1').click();
+  await editor.button('Starting shape back').click({ clickCount: 2 });
+  await editor.settle();
+  await stroke(editor, editor.page.locator('.shape-canvas > div'), [0.7, 0.2], [0.76, 0.1]);
+  expect((await drawn()).points).toEqual([
+    [0, 0, 0],
+    [0.5, 1, 0],
+    [0.75, expect.closeTo(0.9, 1), 0],
+    [1, 0, 0],
+  ]);
+
+  const type = async (name: string) => {
+    await editor.page.keyboard.type(name);
+    await editor.page.keyboard.press('Enter');
+    await editor.page.getByRole('textbox').waitFor({ state: 'detached' });
+  };
+  await editor.button('SAVE').click();
+  await type('ridge');
+  await editor.page.getByRole('radio', { name: 'User' }).click();
+  await editor.page.locator('.shape-library').getByText('RIDGE').dblclick({ delay: 60 });
+  await type('crest');
+  await expect.poll(() => editor.page.locator('.shape-library').textContent()).toBe('CREST');
+
+  await editor.open();
+  expect(await editor.page.locator('.lfo-pattern').first().textContent()).toBe('CREST');
+  await editor.button('LFO 1 pattern forward').click();
+  const { drawn: plays, name, points } = await drawn();
+  expect([Boolean(plays), name, points.length]).toEqual([false, 'CREST', 4]);
+});
+
+test('a lane is painted, tied, shortened, run, kept by a new window and cleared', async ({ editor }) => {
+  const steps = () => editor.page.getByRole('group', { name: 'Motion 2 steps' });
+  const levels = () =>
+    steps()
+      .getByRole('meter')
+      .evaluateAll((meters) => meters.map((meter) => Number(meter.ariaValueNow)));
+  const painted = [0.75, 0.75, 0.75, 0, 0.5].map((level) => expect.closeTo(level, 1));
+  await stroke(editor, steps(), [0.05, 0.25], [0.3, 0.25]);
+  await editor.page.mouse.dblclick(...(await placeOn(steps(), 0.56, 0.9)));
+  await editor.page.keyboard.down('Shift');
+  await stroke(editor, steps(), [0.3, 0.5], [0.45, 0.5]);
+  await editor.page.keyboard.up('Shift');
+  await stroke(editor, slider(editor, 'Motion 2 step count'), [0.55, 0.5]);
+  await editor.button('Motion 2').click();
+  await editor.page.getByRole('combobox', { name: 'Motion 2 plays' }).click();
+  await editor.page.getByRole('option', { name: 'AT RATE' }).click();
+
+  // The playhead comes from the engine, which therefore runs the lane.
+  await editor.page.locator('.step-cell.is-playing').getByText('3').waitFor();
+  const { mod3Source, mod3Target } = await editor.plains();
+  expect([mod3Source, mod3Target]).toEqual([9, 5]);
+  const { steps: stored, ties } = (await editor.storedState()).seqLane1;
+  expect([stored, ties.map(Boolean)]).toEqual([painted, [false, false, true, false, false]]);
+
+  await editor.open();
+  expect(await levels()).toEqual(painted);
+  await tipped(editor, 'seq.clear').click();
+  expect(await levels()).toEqual(painted);
+  await tipped(editor, 'seq.clear').click();
+  expect(await levels()).toEqual([0, 0, 0, 0, 0]);
+});
+
+test('the keyboard turns the plate, shows help and snaps the zoom', async ({ editor }) => {
+  const { page } = editor;
+  const side = () => page.locator('.plate').getAttribute('data-side');
+  await page.keyboard.press('Shift+Tab');
+  expect(await side()).toBe('front');
+  await editor.button('Help').click();
+  await slider(editor, 'Filter A Resonance').hover();
+  await expect.poll(() => page.getByRole('tooltip').textContent()).toMatch(/^ResonanceLifts a peak/);
+
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Escape');
+  expect([await side(), await editor.button('Help').getAttribute('aria-pressed')]).toEqual(['back', 'false']);
+  await page.keyboard.press('Escape');
+  expect(await side()).toBe('front');
+
+  await page.setViewportSize({ width: 1300, height: 760 });
+  await expect.poll(() => page.evaluate('__virelaScale')).toBe(1.54);
+  await page.keyboard.press('Control+Shift+S');
+  await expect.poll(() => page.evaluate('__virelaScale')).toBe(1.4);
+});
+
+test('every control has a help entry', async ({ unopened: editor }) => {
+  const help = parseHelp(helpSource);
+  await editor.open(EVERY_FACE);
+  await tourFaces(editor.page, async (stop) => {
+    const controls = await editor.page.evaluate(helpKeysOfControls);
+    expect(controls.length, stop).toBeGreaterThan(50);
+    expect(
+      controls.filter(({ key }) => key === null || !help.has(key)),
+      stop,
+    ).toEqual([]);
+  });
+});
+
+test('nothing is clipped and nothing overlaps', async ({ unopened: editor }) => {
+  const check = async (stop: string) => {
+    await editor.settle();
+    expect.soft(await editor.page.evaluate(layoutFaults), stop).toEqual([]);
+  };
+  await editor.open(EVERY_FACE);
+  await tourFaces(editor.page, check);
+  await editor.page.setViewportSize({ width: 840, height: 480 });
+  await editor.page.keyboard.press('Escape');
+  await check('the natural size');
+  for (const name of ['lfoeditor', 'sequencer', 'lfos', 'fxbundle']) {
+    await editor.open(`?module=${name}`);
+    await editor.page.setViewportSize({ width: 510, height: 768 });
+    await check(name);
+  }
+});
+
+test('the moving background draws without errors and rests under reduced motion', async ({ editor }) => {
+  const { page } = editor;
+  // The test machine's software renderer is passed off as a graphics card, and its draw calls are counted.
+  await page.addInitScript(`
+    const { getContext } = HTMLCanvasElement.prototype;
+    const { getParameter, drawElements } = WebGL2RenderingContext.prototype;
+    window.draws = 0;
+    HTMLCanvasElement.prototype.getContext = function (type) { return getContext.call(this, type); };
+    Object.assign(WebGL2RenderingContext.prototype, {
+      getParameter(name) { return name === 0x9246 ? 'a graphics card' : getParameter.call(this, name); },
+      drawElements(...call) { window.draws++; drawElements.apply(this, call); },
+    });`);
+  await page.reload();
+  await expect.poll(() => page.evaluate('draws')).toBeGreaterThan(0);
+  const drawsInASecond = 'draws = 0, new Promise((done) => setTimeout(() => done(draws), 1000))';
+  await expect.poll(() => page.evaluate(drawsInASecond)).toBe(0);
+  await page.emulateMedia({ reducedMotion: 'no-preference' });
+  await expect.poll(() => page.evaluate('draws')).toBeGreaterThan(3);
+});
