@@ -6,6 +6,8 @@ import {
   keyTracked,
   layOut,
   pitchAxis,
+  stageFraction,
+  stageLevel,
   stageWidths,
   TIMED_STAGES,
   timeForWidth,
@@ -49,6 +51,12 @@ test('the curve law follows the envelope feel', () => {
   expect(curveLaw(0.3, 0.0005, 2)).toBe(0.3);
   expect(curveLaw(0.5, 1, 2)).toBeCloseTo(0.04743, 5);
   expect(curveLaw(0.5, 1, 1)).toBeCloseTo(0.23148, 5);
+});
+
+test('the playhead of a bowed stage rides on the curve', () => {
+  const bowed = { ...PLUCK, Sustain: 0.5, CurveD: -0.6 };
+  // Halfway down from 1 to the sustain, the engine reports a progress of one half.
+  expect(stageLevel(bowed, 'Decay', stageFraction(bowed, 'Decay', 0.5, 2), 2)).toBeCloseTo(0.75);
 });
 
 test('key tracking halves the curve an octave up', () => {

@@ -12,6 +12,7 @@ import {
   type Layout,
   layOut,
   levelAt,
+  stageFraction,
   STAGES,
 } from './geometry';
 
@@ -25,16 +26,15 @@ interface LiveProps {
   yOf(level: number): number;
 }
 
-/** Undefined while the envelope is idle. */
-function playheadX({ stage, position }: Playhead, layout: Layout): number | undefined {
-  const name = STAGES[stage];
-  return name && lerp(layout[name].from, layout[name].to, name === 'Sustain' ? 1 : clampUnit(position));
-}
-
 function Playheads({ envelope, shape, feel, yOf, layout }: LiveProps & { layout: Layout }) {
   const own = useFeed(({ playheads }) => playheads[envelope - 1]!);
   const other = useFeed(({ playheads }) => (envelope === 3 ? undefined : playheads[2 - envelope]));
-  const [x, otherX] = [playheadX(own, layout), other && playheadX(other, layout)];
+  /** Undefined while the envelope is idle. */
+  const playheadX = ({ stage, position }: Playhead) => {
+    const name = STAGES[stage];
+    return name && lerp(layout[name].from, layout[name].to, stageFraction(shape, name, clampUnit(position), feel));
+  };
+  const [x, otherX] = [playheadX(own), other && playheadX(other)];
   const sustaining = own.stage === EnvelopeStage.Sustain;
   return (
     <g className="envelope-live">

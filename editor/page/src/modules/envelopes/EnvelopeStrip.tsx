@@ -4,7 +4,7 @@ import { ParamWord, useParam, useSteppedParam } from '../../controls/parameter';
 import type { Slider } from '../../controls/slider';
 import { type ControlKey, envelopeKey, type EnvelopeNumber, TRIG_MODES } from '../../params';
 import { rateText } from '../lfos/clock';
-import { CURVE_OF, type CurvedStage, type Stage, STAGES } from './geometry';
+import { isCurved, type Stage, STAGES } from './geometry';
 
 const SHORT_NAMES: Record<Stage, string> = {
   Delay: 'Dly',
@@ -16,8 +16,6 @@ const SHORT_NAMES: Record<Stage, string> = {
 };
 
 /** The engine keeps delay and hold in seconds even in sync, so only the curved stages turn into divisions. */
-const followsTempo = (stage: Stage): stage is CurvedStage => stage in CURVE_OF;
-
 function StageReadout({
   envelope,
   stage,
@@ -31,9 +29,9 @@ function StageReadout({
 }) {
   const key = envelopeKey(envelope, stage);
   const time = useParam(key, `env.${stage.toLowerCase()}`);
-  const division = useSteppedParam(followsTempo(stage) ? envelopeKey(envelope, `Div${stage}`) : key, 'env.division');
+  const division = useSteppedParam(isCurved(stage) ? envelopeKey(envelope, `Div${stage}`) : key, 'env.division');
   return (
-    <Readout name={SHORT_NAMES[stage]} highlighted={pointed} {...(synced && followsTempo(stage) ? division : time)}>
+    <Readout name={SHORT_NAMES[stage]} highlighted={pointed} {...(synced && isCurved(stage) ? division : time)}>
       <CableDots cables={useKnobCables(key)} />
     </Readout>
   );

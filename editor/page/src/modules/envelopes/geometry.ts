@@ -64,10 +64,23 @@ export function layOut(shape: EnvelopeShape): Layout {
   return Object.fromEntries(STAGES.map((stage) => [stage, { from: x, to: (x += widths[stage]) }])) as Layout;
 }
 
+const steepnessOf = (curve: number, feel: EnvFeel) => curve * (feel === 2 ? 6 : 2.4);
+
 export function curveLaw(u: number, curve: number, feel: EnvFeel): number {
   if (Math.abs(curve) < 0.001) return u;
-  const steepness = curve * (feel === 2 ? 6 : 2.4);
+  const steepness = steepnessOf(curve, feel);
   return Math.expm1(steepness * u) / Math.expm1(steepness);
+}
+
+export const isCurved = (stage: Stage): stage is CurvedStage => stage in CURVE_OF;
+
+/** How far across a stage the playhead is. The engine measures a curved stage's progress by its level, not its time. */
+export function stageFraction(shape: EnvelopeShape, stage: Stage, progress: number, feel: EnvFeel): number {
+  if (stage === 'Sustain') return 1;
+  const curve = isCurved(stage) ? shape[CURVE_OF[stage]] : 0;
+  if (Math.abs(curve) < 0.001) return progress;
+  const steepness = steepnessOf(curve, feel);
+  return Math.log1p(progress * Math.expm1(steepness)) / steepness;
 }
 
 /** The level at the fraction `u` of a stage. */
