@@ -1,6 +1,7 @@
 # Shared by the scripts beside it. Sourcing it moves to the project's root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 # so that checkouts share the compiler cache
 
 # build_preset PRESET [TARGET...]
 build_preset() {
