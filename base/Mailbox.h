@@ -23,19 +23,6 @@ public:
         state_.store(State::Ready, std::memory_order_release);
     }
 
-    // Changes the record in place without offering it again. `change` is also told whether it was still uncollected.
-    template <typename Change>
-    void amend(Change&& change) {
-        const State before = acquireForWriting();
-        change(payload_, before == State::Ready);
-        state_.store(before, std::memory_order_release);
-    }
-
-    // Gives a running audio thread a short chance to collect the last record before the writer replaces it.
-    void waitUntilCollected() const {
-        for (int i = 0; i < kMaxYields && isPending(); ++i) std::this_thread::yield();
-    }
-
     // The record as last written. For the writer only.
     const T& posted() const { return payload_; }
 
@@ -61,14 +48,12 @@ public:
 
 private:
     enum class State : std::uint8_t { Idle, Ready, Writing, Reading };
-    static constexpr int kMaxYields = 10'001;
 
-    State acquireForWriting() {
+    void acquireForWriting() {
         for (;; std::this_thread::yield()) {
             State seen = state_.load(std::memory_order_relaxed);
             const bool available = seen == State::Idle || seen == State::Ready;
-            if (available && state_.compare_exchange_strong(seen, State::Writing, std::memory_order_acquire))
-                return seen;
+            if (available && state_.compare_exchange_strong(seen, State::Writing, std::memory_order_acquire)) return;
         }
     }
 

@@ -43,17 +43,15 @@ TEST(ThreadsHandOver, ATripleBufferNeverTears) {
                        [&](Record& seen) { seen = buffer.latest(); });
 }
 
-TEST(HandOver, AmendingAMailboxDoesNotOfferItAgain) {
+TEST(HandOver, AMailboxOffersItsLatestRecordOnce) {
     Mailbox<int> mailbox;
-    const auto addIfPending = [&] { mailbox.amend([](int& value, bool pending) { value += pending ? 10 : 100; }); };
     int seen = 0;
     mailbox.post(1);
-    addIfPending();
+    mailbox.edit([](int& value) { value += 10; });
     EXPECT_TRUE(mailbox.collect(seen));
-    addIfPending();
     EXPECT_FALSE(mailbox.collect(seen));
     EXPECT_EQ(seen, 11);
-    EXPECT_EQ(mailbox.posted(), 111);
+    EXPECT_EQ(mailbox.posted(), 11);
 }
 
 TEST(HandOver, AFullRingDropsTheNewItem) {
