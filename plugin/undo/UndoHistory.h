@@ -41,7 +41,6 @@ public:
     void markPageEdited();  // the page moved a parameter
     void markPatchEntry();  // undoing the open entry also brings the preset's name back
     void commitUndoableChange();
-    bool entryOpen() const { return entry_.has_value(); }
 
     // The two ends of an `UndoableCommandScope`. There is no state to keep when the command joins an open entry.
     std::optional<StateBlob> beginCommand();
