@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 
+#include "platform/Files.h"
+
 namespace virela::host {
 
 AudioOutput::AudioOutput(unsigned sampleRate, Render render) : render_(std::move(render)) {
@@ -22,6 +24,8 @@ bool AudioOutput::startSoundCard(unsigned sampleRate) {
     };
     // A sound server lists a device even where it cannot play, so each interface is tried in earnest.
     for (const RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
+        // ALSA complains loudly on a machine without a card.
+        if (api == RtAudio::LINUX_ALSA && platform::fileKind("/dev/snd") == platform::FileKind::NotFound) continue;
         try {
             card_ = std::make_unique<RtAudio>(api);
             card_->showWarnings(false);

@@ -59,11 +59,20 @@ Window topLevelOf(Window window) {
     return frameOf(window);
 }
 
+// The desktop's theme would flash through until the page has painted.
+void paintDark(GtkWidget* window) {
+    g_autoptr(GtkCssProvider) style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, "window { background: black; color: white; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
 
 EmbeddedWindow::EmbeddedWindow(NativeWindow parent, GtkWidget* content)
     // The window manager leaves a pop-up alone, so it can be moved into the parent before it is ever shown.
     : parent_(parent), window_(gtk_window_new(GTK_WINDOW_POPUP)), stack_(gtk_stack_new()) {
+    paintDark(window_);
     gtk_container_add(GTK_CONTAINER(stack_), content);
     gtk_container_add(GTK_CONTAINER(window_), stack_);
 
