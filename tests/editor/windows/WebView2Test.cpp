@@ -139,13 +139,16 @@ TEST_F(WebView2, TheSaveDialogAnswersUnlessTheEditorHasClosedBehindIt) {
     for (const bool closes : {false, true}) {
         const std::string name = closes ? "late" : "Glöckchen";
         // The dialog's own message loop runs this.
-        const auto user = desktop.startTimer(reinterpret_cast<platform::NativeWindow>(window), std::chrono::milliseconds(200), [&] {
-            const HWND dialog = GetActiveWindow();
-            if (GetWindow(dialog, GW_OWNER) != window) return;
-            if (closes) host.reset();
-            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-        });
-        runtime.postMessage(kOrigin, pageMessage("__exportTavro", "{\"content\":\"text\",\"filename\":" + jsonText(folder / name) + '}'));
+        const auto user =
+            desktop.startTimer(reinterpret_cast<platform::NativeWindow>(window), std::chrono::milliseconds(200), [&] {
+                const HWND dialog = GetActiveWindow();
+                if (GetWindow(dialog, GW_OWNER) != window) return;
+                if (closes) host.reset();
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            });
+        runtime.postMessage(
+            kOrigin,
+            pageMessage("__exportTavro", "{\"content\":\"text\",\"filename\":" + jsonText(folder / name) + '}'));
         EXPECT_EQ(folder.read(name + ".tavro"), closes ? "<unreadable>" : "text");
         const bool answered = contains(joined(std::exchange(runtime.scripts, {})), "virelaPresetSaveResult(true");
         EXPECT_EQ(answered, !closes);

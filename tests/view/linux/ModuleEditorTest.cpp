@@ -73,7 +73,7 @@ TEST_F(ModuleEditor, ShowsResizesAndOutlivesItsHelperWhileTheSoundGoesOn) {
     const auto await = [&](const std::function<bool()>& condition) {
         return waitUntil(condition, [&] { instance.step(); });
     };
-    // An empty window has one colour, and even plain text has dozens.
+    // An empty window has one colour, and the page has thousands.
     const auto showsPage = [&] { return window.colourCount() > 20; };
     ASSERT_TRUE(await(showsPage));
 
