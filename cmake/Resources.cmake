@@ -29,7 +29,7 @@ foreach(file IN LISTS bank init)
 endforeach()
 
 if(WIN32)
-    set(readOnlySection .rdata)
+    set(readOnlySection [[.rdata,\"dr\"]])
 else()
     set(readOnlySection .rodata)
 endif()
