@@ -24,9 +24,8 @@ inline constexpr unsigned kNoAuto = 1 << 3;        // hosts may not automate it
 inline constexpr unsigned kNoMorph = 1 << 4;       // the morph fader leaves it alone
 inline constexpr unsigned kLegacy = 1 << 5;        // start, end or shift of a retired per-section modulation
 inline constexpr unsigned kLegacySource = 1 << 6;  // the source of one
-inline constexpr unsigned kPinned = 1 << 7;        // held at its default
-inline constexpr unsigned kDiscrete = 1 << 8;      // the morph switches it at the midpoint
-inline constexpr unsigned kGeometric = 1 << 9;     // the morph moves it by equal ratios
+inline constexpr unsigned kDiscrete = 1 << 7;      // the morph switches it at the midpoint
+inline constexpr unsigned kGeometric = 1 << 8;     // the morph moves it by equal ratios
 }  // namespace trait
 
 struct ParamSpec {
@@ -69,13 +68,16 @@ inline constexpr auto paramDefaults = [] {
     return values;
 }();
 
+// Held at their defaults, whatever a host or a document says.
+inline constexpr std::array pinnedParams{kParamPreDelay, kParamEqLo, kParamEqMid, kParamEqHi, kParamClickAmt};
+
 constexpr bool isParamIndex(std::int64_t index) { return index >= 0 && index < kParamCount; }
 constexpr bool paramHas(int index, unsigned traits) { return isParamIndex(index) && paramSpecs[index].has(traits); }
 constexpr bool isLegacyModParam(int index) { return paramHas(index, trait::kLegacy); }
 constexpr bool isNonMorphParam(int index) { return paramHas(index, trait::kNoMorph); }
 constexpr bool isDiscreteParam(int index) { return paramHas(index, trait::kDiscrete); }
 constexpr bool isLogScaledParam(int index) { return paramHas(index, trait::kGeometric); }
-constexpr bool isPinnedParam(int index) { return paramHas(index, trait::kPinned); }
+constexpr bool isPinnedParam(int index) { return std::ranges::count(pinnedParams, index) > 0; }
 
 constexpr double paramToPlain(int index, double normalized) {
     return paramSpecs[index].min + paramSpecs[index].range() * std::clamp(normalized, 0.0, 1.0);
@@ -124,7 +126,5 @@ inline constexpr std::array<LegacyModGroup, 10> legacyModTable{{
     {kParamModSrcCutA, kParamModCutoffAStart, kParamModCutoffAEnd, kParamModCutoffAShift},
     {kParamModSrcCutB, kParamModCutoffBStart, kParamModCutoffBEnd, kParamModCutoffBShift},
 }};
-
-inline constexpr std::array pinnedParams{kParamPreDelay, kParamEqLo, kParamEqMid, kParamEqHi, kParamClickAmt};
 
 }  // namespace virela

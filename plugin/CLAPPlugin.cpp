@@ -27,10 +27,16 @@ void copyText(std::string_view text, std::span<char> field) {
     if (!field.empty()) field[copyValidUtf8(text, field.first(field.size() - 1))] = '\0';
 }
 
+PerParam<double> normalizedValues(const SynthEngine& engine) {
+    PerParam<double> values{};
+    for (int index = 0; index < kParamCount; ++index) values[index] = paramToNormalized(index, engine.getParam(index));
+    return values;
+}
+
 }  // namespace
 
 CLAPPlugin::CLAPPlugin(const clap_plugin_descriptor_t& descriptor, const clap_host_t* clapHost)
-    : PluginBase(descriptor, clapHost), core_(host()), defaults_(liveValues(core_.engine)) {}
+    : PluginBase(descriptor, clapHost), core_(host()), normalizedDefaults_(normalizedValues(core_.engine)) {}
 
 bool CLAPPlugin::init() {
     seedFactoryBank();
@@ -142,7 +148,7 @@ bool CLAPPlugin::paramsInfo(uint32_t index, clap_param_info_t& info) const {
     copyText(paramModule(spec.id), info.module);
     info.min_value = 0.0;
     info.max_value = 1.0;
-    info.default_value = paramToNormalized(spec.id, defaults_[index]);
+    info.default_value = normalizedDefaults_[index];
     return true;
 }
 

@@ -49,7 +49,7 @@ private:
     PluginCore core_;
     AudioCallback audio_{core_};
     EditorSession editorSession_{core_};
-    const ParamValues defaults_;  // the default patch's values, which hosts reset to
+    const PerParam<double> normalizedDefaults_;  // the default patch's values, which hosts reset to
     Mark fullStatePushWanted_;
     Shared<bool> paramsRescanWanted_;
 };

@@ -46,7 +46,7 @@ void PluginCore::applyPatch(const PatchDocument& patch) {
     applyPatchFlags(engine, patch.flags);
     if (patch.afxMode) engine.kit().setAfxMode(*patch.afxMode);
     if (patch.samplePath) {
-        installSample(engine, *patch.samplePath);
+        engine.samples().loadSample(*patch.samplePath);
         if (page) page->pushSampleState();
     }
     if (patch.tuning) {

@@ -62,7 +62,7 @@ struct GlobalLfos::Knobs {
                    .attackSeconds = kLongestDelaySeconds * params.voiceParamValue(ids.attack)},
           mode(params.choice(ids.mode, SyncMode::Retrig)),
           voiceMode(params.choice(ids.voiceMode, VoiceRunMode::Free)),
-          sync{lfoDivision(params.voiceParamValue(ids.rate)), params.isOn(ids.dotted), tempo},
+          sync{syncDivisionIndex(params.voiceParamValue(ids.rate)), params.isOn(ids.dotted), tempo},
           rateHz(static_cast<float>(mode == SyncMode::Sync ? sync.rateHz()
                                                            : freeLfoRateHz(params.voiceParamValue(ids.rate)))) {}
 

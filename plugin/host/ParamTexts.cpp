@@ -110,7 +110,7 @@ Text cutoff(const Value& v) {
 
 template <ParamId Sync>
 Text lfoRate(const Value& v) {
-    if (v.live[Sync] > 0.5) return kLfoDivisions[lfoDivision(v.plain)];
+    if (v.live[Sync] > 0.5) return kLfoDivisions[syncDivisionIndex(v.plain)];
     const auto hz = static_cast<float>(freeLfoRateHz(v.plain));
     return formatFixed(hz, hz < 1.0f ? 2 : hz < 10.0f ? 1 : 0) + " Hz";
 }

@@ -12,8 +12,8 @@ struct EditorSize {
 
 // Where the loaded tuning came from.
 struct TuningOrigin {
-    std::string file;    // its name in the Tunings folder, without the extension
-    std::string source;  // "file", "embed", or empty for no tuning
+    std::string tuningFile;    // its name in the Tunings folder, without the extension
+    std::string tuningSource;  // "file", "embed", or empty for no tuning
 
     static TuningOrigin fromFile(std::string name) { return {std::move(name), "file"}; }
     static TuningOrigin embedded() { return {"", "embed"}; }

@@ -9,6 +9,11 @@
 namespace virela {
 namespace {
 
+// Every undo step is a load, so the file that is already loaded is not read again.
+void installSample(SampleStore& samples, const std::string& path) {
+    if (path != samples.path() || samples.status() == SampleStatus::Missing) samples.loadSample(path);
+}
+
 // Each setting is written once, with its final value, so a block that renders meanwhile never plays the defaults.
 void install(SynthEngine& engine, const StoredState& stored, const StateSettings& settings) {
     engine.snapshots().clearMarks();
@@ -54,7 +59,7 @@ bool ProjectState::loadPluginState(std::string_view blob, LoadOrigin origin) {
 
     // A project without a sample keeps the one in use, but undo has to be able to take the first one away again.
     if (settings->samplePath || origin == LoadOrigin::History)
-        installSample(engine_, settings->samplePath.value_or(""));
+        installSample(engine_.samples(), settings->samplePath.value_or(""));
     install(engine_, *stored, *settings);
 
     if (stored->ccMap) midiLearn_.setCcMap(*stored->ccMap);

@@ -42,8 +42,8 @@ JsonPtr localTuningToJson(const ScaleRecord& scale, const TuningOrigin& origin) 
     for (const auto& label : std::span(scale.label).first(count))
         cJSON_AddItemToArray(labels, cJSON_CreateString(label.c_str()));
     cJSON_AddStringToObject(object, "name", scale.name.c_str());
-    cJSON_AddStringToObject(object, "filename", origin.file.c_str());
-    cJSON_AddStringToObject(object, "source", origin.source.c_str());
+    cJSON_AddStringToObject(object, "filename", origin.tuningFile.c_str());
+    cJSON_AddStringToObject(object, "source", origin.tuningSource.c_str());
     return document;
 }
 
@@ -69,8 +69,8 @@ std::optional<ScaleRecord> localTuningFromJson(const cJSON* object) {
 
 TuningOrigin localTuningOrigin(const cJSON* object) {
     TuningOrigin origin = TuningOrigin::embedded();
-    if (const auto file = jsonString(jsonMember(object, "filename"))) origin.file = *file;
-    if (const auto source = jsonString(jsonMember(object, "source"))) origin.source = *source;
+    if (const auto file = jsonString(jsonMember(object, "filename"))) origin.tuningFile = *file;
+    if (const auto source = jsonString(jsonMember(object, "source"))) origin.tuningSource = *source;
     return origin;
 }
 

@@ -29,10 +29,6 @@ constexpr const char* kTargetKey = "__seq1_target";
 constexpr const char* kGenerationKey = "__seq";
 constexpr std::array<const char*, kFilterCount> kLockKeys{"__lockA", "__lockB"};
 
-double normalizeParamValue(int index, double plain) {
-    return jsonRoundTrip(std::clamp(finiteOr(paramToNormalized(index, plain), 0.0), 0.0, 1.0));
-}
-
 void writeLaneSteps(cJSON* object, ExactCopies& exact, const LaneKeys& keys, const PatchLane& lane) {
     if (!lane.present) return;
     const auto count = static_cast<std::size_t>(std::clamp(lane.stepCount, 0, kMaxLaneSteps));
@@ -111,7 +107,26 @@ std::optional<bool> readFilterLock(const cJSON* object, int filter) {
     return std::nullopt;
 }
 
+PatchSlot readSide(const cJSON* object) {
+    PatchSlot slot;
+    if (cJSON_IsObject(object)) readParams(object, slot);
+    if (!slot.valid) return {};
+    fillMissingParams(slot);
+    for (int lane = 0; lane < kMorphLaneCount; ++lane) {
+        readSnapshotLaneArrays(object, kLaneKeys[lane], slot.lanes[lane]);
+        readSnapshotLaneExtras(object, kLaneKeys[lane], slot.lanes[lane]);
+    }
+    slot.lane1Target = static_cast<LaneTarget>(readSetting(object, kTargetKey, kLaneTargetCount - 1).value_or(0));
+    for (int filter = 0; filter < kFilterCount; ++filter) slot.filterLock[filter] = readFilterLock(object, filter);
+    slot.generation = readGeneration(jsonMember(object, kGenerationKey)).value_or(0);
+    return slot;
+}
+
 }  // namespace
+
+double normalizeParamValue(int index, double plain) {
+    return jsonRoundTrip(std::clamp(finiteOr(paramToNormalized(index, plain), 0.0), 0.0, 1.0));
+}
 
 JsonPtr snapshotToJson(const PatchSlot& slot) {
     JsonPtr document(cJSON_CreateObject());
@@ -136,24 +151,13 @@ JsonPtr snapshotToJson(const PatchSlot& slot) {
 }
 
 PatchSlot snapshotFromJson(const cJSON* object) {
-    PatchSlot slot;
-    if (cJSON_IsObject(object)) readParams(object, slot);
-    if (!slot.valid) return {};
-    fillMissingParams(slot);
-    for (int lane = 0; lane < kMorphLaneCount; ++lane) {
-        readSnapshotLaneArrays(object, kLaneKeys[lane], slot.lanes[lane]);
-        readSnapshotLaneExtras(object, kLaneKeys[lane], slot.lanes[lane]);
-    }
-    slot.lane1Target = static_cast<LaneTarget>(readSetting(object, kTargetKey, kLaneTargetCount - 1).value_or(0));
-    for (int filter = 0; filter < kFilterCount; ++filter) slot.filterLock[filter] = readFilterLock(object, filter);
-    slot.generation = readGeneration(jsonMember(object, kGenerationKey)).value_or(0);
-    return slot;
+    return printJson(object).size() <= kMaxSnapshotTextBytes ? readSide(object) : PatchSlot{};
 }
 
 std::optional<PageSnapshot> snapshotFromJsonText(std::string_view text) {
     if (text.size() > kMaxSnapshotTextBytes) return std::nullopt;
     const JsonPtr document = parseJson(text);
-    const PatchSlot slot = snapshotFromJson(document.get());
+    const PatchSlot slot = readSide(document.get());
     if (!slot.valid) return std::nullopt;
     return PageSnapshot{slot, cJSON_IsNumber(jsonMember(document.get(), kGenerationKey)) != 0};
 }

@@ -11,9 +11,13 @@
 // under keys that begin with "__".
 namespace virela {
 
+// A plain value as documents show it: 0..1, with six decimals.
+double normalizeParamValue(int index, double plain);
+
 JsonPtr snapshotToJson(const PatchSlot& slot);
 
-// A side that names any parameter is complete: the others take their defaults. One that names none is not `valid`.
+// A side that names any parameter is complete: the others take their defaults. One that names none, or whose text
+// is too long, is not `valid`.
 PatchSlot snapshotFromJson(const cJSON* object);
 
 struct PageSnapshot {

@@ -92,11 +92,6 @@ void installDegrees(SynthEngine& engine, std::span<const int> degrees) {
     engine.tuning().setRatioLockDegrees(picks);
 }
 
-void installSample(SynthEngine& engine, const std::string& path) {
-    SampleStore& samples = engine.samples();
-    if (path != samples.path() || samples.status() == SampleStatus::Missing) samples.loadSample(path);
-}
-
 void finishInstall(SynthEngine& engine) {
     engine.snapshots().clearMarks();
     engine.markDiscontinuity();

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <span>
-#include <string>
 
 #include "base/Json.h"
 #include "engine/motion/LaneSettings.h"
@@ -50,9 +48,6 @@ void clearSpareLane(SynthEngine& engine);
 
 // Documents keep the degrees of the ratio lock without their octaves.
 void installDegrees(SynthEngine& engine, std::span<const int> degrees);
-
-// Does not read the file again when it is the one already loaded.
-void installSample(SynthEngine& engine, const std::string& path);
 
 // Tells the engine that a whole new sound is in place, so that nothing slides or carries over from the old one.
 void finishInstall(SynthEngine& engine);

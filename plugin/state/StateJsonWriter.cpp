@@ -57,7 +57,7 @@ void writeWindow(cJSON* root, const EditorSize& size) {
 }
 
 void writeTuningAndSample(cJSON* root, SynthEngine& engine, const TuningOrigin& origin) {
-    setText(root, "tuningFile", origin.file.c_str());
+    setText(root, "tuningFile", origin.tuningFile.c_str());
     const std::string& samplePath = engine.samples().path();
     setOrRemove(root, "samplePath", samplePath.empty() ? nullptr : cJSON_CreateString(samplePath.c_str()));
     const std::optional<ScaleRecord> scale = engine.tuning().copyTuning();
@@ -77,9 +77,14 @@ void writeSides(cJSON* root, Snapshots& snapshots) {
 }
 
 void writeLfo(cJSON* root, const SynthEngine& engine, int lfo, bool enabled) {
-    if (enabled && !cJSON_IsObject(jsonMember(root, kLfoKeys[lfo]))) return;
+    if (!cJSON_IsObject(jsonMember(root, kLfoKeys[lfo]))) {
+        if (enabled) return;
+        cJSON_DeleteItemFromObject(root, kLfoKeys[lfo]);
+    }
     const LfoParams& params = kLfoParams[lfo];
-    const auto choice = [&](ParamId index) { return saturateRound(clampToParamRange(index, engine.getParam(index))); };
+    const auto choice = [&](ParamId index) {
+        return saturateRound(paramSpecs[index].max * normalizeParamValue(index, engine.getParam(index)));
+    };
     cJSON* view = reuseObject(root, kLfoKeys[lfo]);
     setFlag(view, "enabled", enabled);
     setNumber(view, "rate", engine.getParam(params.rate));
@@ -119,7 +124,6 @@ void mergeSteps(cJSON* view, const LanePattern& pattern) {
 void writeLaneView(cJSON* root, const MotionLanes& lanes, int lane) {
     const auto& [pattern, timing] = lanes.lanes[lane];
     cJSON* view = reuseObject(root, kLaneViewKeys[lane]);
-    cJSON_DeleteItemFromObject(view, kExactKey);
     ExactCopies exact;
     setFlag(view, "enabled", timing.enabled);
     setNumber(view, "runMode", static_cast<int>(timing.runMode));
@@ -128,6 +132,7 @@ void writeLaneView(cJSON* root, const MotionLanes& lanes, int lane) {
     setNumber(view, "triggerKey", timing.triggerKey);
     setJsonMember(view, "delayDiv", exact.number("delayDiv", timing.delay));
     setNumber(view, "delayMul", timing.delayMul);
+    exact.attachTo(view);
     mergeSteps(view, pattern);
     if (lane == kTargetLane) {
         setNumber(view, "target", static_cast<int>(lanes.lane1Target));
@@ -136,7 +141,6 @@ void writeLaneView(cJSON* root, const MotionLanes& lanes, int lane) {
         setFlag(view, "rankEncoded", lanes.rankEncoded);
         setFlag(view, "absDegrees", lanes.absDegrees);
     }
-    exact.attachTo(view);
 }
 
 cJSON* liveLaneToJson(const LanePattern& pattern, bool editBroke) {

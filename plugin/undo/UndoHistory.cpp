@@ -65,7 +65,7 @@ void UndoHistory::beginUndoableChange() {
 void UndoHistory::noteUndoableChange(Change change) {
     if (entry_) {
         entry_->changed = true;
-        if (change == Change::Other) entry_->baseline.reset();
+        if (change == Change::Other) entry_->undoBaseline.reset();
     }
     pushUndoState();
     if (entry_ && !stateDirty_ && !std::exchange(dirtyCheckPending_, true)) host_.requestCallback();
@@ -76,7 +76,7 @@ void UndoHistory::markPageEdited() {
 }
 
 void UndoHistory::markPatchEntry() {
-    if (entry_) entry_->before.fromPatch = true;
+    if (entry_) entry_->openBefore.fromPatch = true;
 }
 
 void UndoHistory::commitUndoableChange() {
@@ -84,10 +84,10 @@ void UndoHistory::commitUndoableChange() {
     checkPendingDirty();
     if (!entry_ || !entry_->changed) return;
     if (!stateDiffersFromEntry()) {
-        entry_->changed = entry_->before.fromPatch = false;
+        entry_->changed = entry_->openBefore.fromPatch = false;
         return;
     }
-    undoStack_.push_back(std::move(entry_->before));
+    undoStack_.push_back(std::move(entry_->openBefore));
     if (undoStack_.size() > kMaxUndoEntries) undoStack_.pop_front();
     redoStack_.clear();
     entry_.reset();
@@ -102,7 +102,7 @@ std::optional<StateBlob> UndoHistory::beginCommand() {
 void UndoHistory::endCommand(StateBlob before) {
     if (stateBlobsEqual(before, state_.captureStateBlob())) return;
     if (!entry_) hostParams_.clearTouched();
-    entry_ = Entry{.before = {std::move(before)}, .baseline = std::nullopt, .changed = true};
+    entry_ = Entry{.openBefore = {std::move(before)}, .undoBaseline = std::nullopt, .changed = true};
     lastChangeTime_ = now_();
     dirtyCheckPending_ = false;
     markDirty();
@@ -161,13 +161,15 @@ void UndoHistory::onMainThread() {
 void UndoHistory::openEntry() {
     commitUndoableChange();
     Record before{state_.captureStateBlob()};
-    entry_ = Entry{.before = std::move(before), .baseline = liveValues(engine_)};
+    entry_ = Entry{.openBefore = std::move(before), .undoBaseline = liveValues(engine_)};
     hostParams_.clearTouched();
 }
 
 bool UndoHistory::isCoalescing() const { return entry_ && now_() - lastChangeTime_ <= kCoalescingWindow; }
 
-bool UndoHistory::stateDiffersFromEntry() { return !stateBlobsEqual(entry_->before.blob, state_.captureStateBlob()); }
+bool UndoHistory::stateDiffersFromEntry() {
+    return !stateBlobsEqual(entry_->openBefore.blob, state_.captureStateBlob());
+}
 
 void UndoHistory::settlePendingEdit() {
     if (!std::exchange(editPending_, false)) return;
@@ -178,10 +180,10 @@ void UndoHistory::settlePendingEdit() {
 // A knob that comes back to where it was has still moved the morph sides, and is off by a rounding error. Reloading
 // makes the return exact.
 void UndoHistory::revertIfUnchanged() {
-    if (!entry_ || !entry_->changed || !entry_->pageEdited || !entry_->baseline) return;
-    if (!sameValues(*entry_->baseline, liveValues(engine_))) return;
+    if (!entry_ || !entry_->changed || !entry_->pageEdited || !entry_->undoBaseline) return;
+    if (!sameValues(*entry_->undoBaseline, liveValues(engine_))) return;
     if (stateDiffersFromEntry()) {
-        const StateBlob before = std::move(entry_->before.blob);
+        const StateBlob before = std::move(entry_->openBefore.blob);
         entry_.reset();
         dirtyCheckPending_ = false;
         loadStateBlob(before, Reload::Revert);

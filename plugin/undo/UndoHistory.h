@@ -71,8 +71,8 @@ private:
     };
 
     struct Entry {
-        Record before;
-        std::optional<ParamValues> baseline;  // dropped at the first change that the values do not show
+        Record openBefore;
+        std::optional<ParamValues> undoBaseline;  // dropped at the first change that the values do not show
         bool changed = false;
         bool pageEdited = false;
     };

@@ -43,6 +43,7 @@ TEST(PatchDocument, EachFaultIsNamedByItsKeyPath) {
         {patchWith({{"params", R"({"fold":"2"})"}}), "params.fold (not a number)"},
         {patchWith({{"snapshotA", ""}}), "snapshotA"},
         {patchWith({{"snapshotB", R"({"__seq":1})"}}), "snapshotB (no params)"},
+        {patchWith({{"snapshotB", R"({"fold":1,"x":")" + std::string(65536, 'x') + "\"}"}}), "snapshotB (no params)"},
         {patchWith({{"lanes", "[{},{},{}]"}}), "lanes (array of 2)"},
         {patchWith({{"lanes", lanesWith("3")}}), "lanes[1].(object)"},
         {patchWith({{"lanes", lanesWith(R"({"steps":[null]})")}}), "lanes[1].steps[]"},

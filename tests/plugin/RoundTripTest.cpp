@@ -100,7 +100,29 @@ TEST(RoundTrip, ThePagesOwnMembersKeepTheirOrderAndTheirSpareSteps) {
         R"({"editBroke":false,"steps":[0.3,0.5],"ties":[0,0],"__exact":{"steps":["0.30000001192092896","0.5"]}})");
 }
 
-TEST(RoundTrip, TheSampleIsLoadedOnceAndKeptByProjectsWithoutOne) {
+TEST(RoundTrip, WithoutAUiStateTheMembersStandInTheirFixedOrder) {
+    const auto keysOf = [](const cJSON* object) {
+        std::string keys;
+        for (const cJSON* member : JsonItems(object)) keys.append(member->string).append(" ");
+        return keys;
+    };
+    CoreRig rig;
+    rig.core().state.replaceUiState("");
+    rig.engine().lanes().storeSeqFreeRate(kRatioLane, 0.3f);
+
+    const JsonPtr first = rig.stateJson();
+    EXPECT_EQ(keysOf(first.get()),
+              "windowWidth windowHeight windowChosen tuningFile snapshotADsp snapshotBDsp morphAuthority envFeel "
+              "motionCables lfoShapes filterLockA filterLockB glideMode ratioLocked selectedDegrees ratioSeq seqLane1 "
+              "seqLive ");
+    EXPECT_EQ(keysOf(jsonMember(first.get(), "ratioSeq")),
+              "enabled runMode freeRate syncDiv triggerKey delayDiv delayMul __exact steps ties stepCount mode "
+              "rankEncoded absDegrees ");
+    ASSERT_TRUE(rig.load(rig.save()));
+    EXPECT_TRUE(keysOf(jsonMember(rig.stateJson().get(), "ratioSeq")).ends_with("absDegrees __exact "));
+}
+
+TEST(RoundTrip, OnlyAPatchReadsTheSampleAgainAndProjectsWithoutOneKeepIt) {
     const TempFolder folder;
     const std::string path = folder.write("saw.wav", sawWavFile(1000));
     CoreRig rig;
@@ -118,6 +140,8 @@ TEST(RoundTrip, TheSampleIsLoadedOnceAndKeptByProjectsWithoutOne) {
         EXPECT_EQ(other.engine().samples().status(), SampleStatus::Loaded);
         EXPECT_EQ(other.engine().samples().path(), path);
     }
+    other.loadPatch(patchWith({{"samplePath", printJson(jsonMember(rig.stateJson().get(), "samplePath"))}}));
+    EXPECT_EQ(other.engine().samples().status(), SampleStatus::Missing);
 }
 
 TEST(Threads, EditsUndoAndLoadsRunBesideAudioAutomationAndMidi) {

@@ -25,7 +25,7 @@ void writeRow(std::ostream& out, const ParamSpec& spec) {
         {"threeWay", spec.has(trait::kThreeWay)},   {"automatable", !spec.has(trait::kNoAuto)},
         {"morphed", !spec.has(trait::kNoMorph)},    {"discrete", spec.has(trait::kDiscrete)},
         {"geometric", spec.has(trait::kGeometric)}, {"legacy", spec.has(trait::kLegacy)},
-        {"pinned", spec.has(trait::kPinned)},       {"legacySource", spec.has(trait::kLegacySource)},
+        {"pinned", isPinnedParam(spec.id)},         {"legacySource", spec.has(trait::kLegacySource)},
     };
     for (const auto& [name, value] : traits) out << ",\"" << name << "\":" << std::boolalpha << value;
     out << '}';

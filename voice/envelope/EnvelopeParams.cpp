@@ -21,8 +21,8 @@ void repeatPeriod(EnvelopeParams& params, double rate, bool synced, double bpm, 
     if (rate <= 0.0) return;
 
     rate = std::min(rate, 1.0);
-    const double seconds =
-        synced ? kLfoDivisionBeats[lfoDivision(rate)] * 60.0 / (bpm > 0.0 ? bpm : 120.0) : 1.0 / freeLfoRateHz(rate);
+    const double seconds = synced ? kLfoDivisionBeats[syncDivisionIndex(rate)] * 60.0 / (bpm > 0.0 ? bpm : 120.0)
+                                  : 1.0 / freeLfoRateHz(rate);
     const double period = std::clamp(seconds * sampleRate, kMinRepeatSeconds * sampleRate, kMaxRepeatSamples);
     params.repeatSamples = static_cast<float>(period);
     params.repeatMode = synced && songPosition >= 0 ? RepeatMode::Aligned : RepeatMode::Free;

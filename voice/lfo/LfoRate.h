@@ -15,7 +15,7 @@ inline constexpr std::array<double, 12> kLfoDivisionBeats{32,  16,   8,     4,  
 // 0.05 Hz to 20 Hz.
 inline double freeLfoRateHz(double knob) { return 0.05 * std::pow(400.0, knob); }
 
-constexpr int lfoDivision(double knob) { return nearestChoice(knob * 11.0, 11); }
+constexpr int syncDivisionIndex(double knob) { return nearestChoice(knob * 11.0, 11); }
 
 // A cycle that is measured in beats.
 struct LfoSync {
