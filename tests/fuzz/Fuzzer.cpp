@@ -42,10 +42,10 @@ void chooseTarget(std::string_view option) {
 // Changing bytes at random mostly breaks a text's syntax. This keeps it, and tries the limits of the number types.
 void replaceNumber(std::string& text, std::minstd_rand& random) {
     static constexpr std::string_view kAwkward[] = {
-        "0",      "1",         "-1",     "2",     "3",     "0.5",    "0.999999999", "1.000000001", "7",
-        "16",     "127",       "128",    "65536", "1e9",   "-1e9",   "2147483647",  "-2147483648", "4294967296",
-        "1.9e19", "3.4028e38", "-1e39",  "1e308", "1e999", "-1e999", "1e-9",        "1e-40",       "5e-324",
-        "null",   "true",      "\"\\\"\"", "[]",    "{}"};
+        "0",           "1",          "-1",     "2",         "3",     "0.5",      "0.999999999", "1.000000001",
+        "7",           "16",         "127",    "128",       "65536", "1e9",      "-1e9",        "2147483647",
+        "-2147483648", "4294967296", "1.9e19", "3.4028e38", "-1e39", "1e308",    "1e999",       "-1e999",
+        "1e-9",        "1e-40",      "5e-324", "null",      "true",  "\"\\\"\"", "[]",          "{}"};
     constexpr std::string_view kNumberCharacters = "0123456789.-";
     const std::size_t inside = text.find_first_of(kNumberCharacters, random() % (text.size() + 1));
     if (inside == text.npos) return;

@@ -1,5 +1,8 @@
 #include "tests/fuzz/Seeds.h"
 
+#include "editor/PageMessage.h"
+#include "library/Folders.h"
+#include "platform/Paths.h"
 #include "tests/engine/WavBytes.h"
 #include "tests/support/PageTalk.h"
 #include "tests/support/SavedData.h"
@@ -113,7 +116,7 @@ Seeds wavSeeds() {
 }
 
 Seeds midiFileSeeds() {
-    const std::string notes = "MTrk\0\0\0\x14\0\x90\x3C\x64\x30\x3C\0\x81\0\x3E\x40\x10\x80\x3E\0\x20\xFF\x2F\0\0"s;
+    const std::string notes = "MTrk\0\0\0\x13\0\x90\x3C\x64\x30\x3C\0\x81\0\x3E\x40\x10\x80\x3E\0\x20\xFF\x2F\0"s;
     const std::string others = "MTrk\0\0\0\x14\0\xFF\x58\x04\x03\x02\x18\x08\0\xF0\x02\x01\xF7\0\xC0\x05\0\xFF\x2F\0"s;
     return {"MThd\0\0\0\x06\0\0\0\x01\0\x60"s + notes, "MThd\0\0\0\x06\0\x01\0\x02\x01\xE0"s + others + notes};
 }
@@ -127,5 +130,22 @@ Seeds midiTuningSeeds() {
 }
 
 Seeds shapeSeeds() { return {R"({"format":"virela-lfo-shape","version":1,"name":"RAMP",)" + kPoints + '}'}; }
+
+std::vector<std::string> pageMessagesOf(std::string_view lines) {
+    constexpr std::size_t kMaxMessages = 24;
+    std::vector<std::string> messages;
+    while (messages.size() < kMaxMessages && !lines.empty()) {
+        const std::string_view line = lines.substr(0, lines.find('\n'));
+        lines.remove_prefix(std::min(line.size() + 1, lines.size()));
+        const std::size_t space = line.find(' ');
+        std::string& message = messages.emplace_back(line);
+        if (!line.starts_with('{') && space != line.npos)
+            message = pageMessage(line.substr(0, space), line.substr(space + 1));
+        // A kit goes wherever the user says, and a fuzzer must not have that choice.
+        if (const std::string name = readPageMessage(message).name; name == "__saveKit" || name == "__loadKit")
+            message = pageMessage(name, platform::joinPath(presetBaseFolder(), "saved.kit"));
+    }
+    return messages;
+}
 
 }  // namespace virela::test

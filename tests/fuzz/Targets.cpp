@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "base/Utf8.h"
-#include "editor/PageMessage.h"
 #include "engine/sample/WavReader.h"
 #include "engine/tuning/MtsClient.h"
 #include "engine/tuning/ScalaParser.h"
@@ -107,26 +106,9 @@ bool runSnapshot(std::string_view json) {
     return victim.play();
 }
 
-// A line is either a message as the page posts it, or a name, a space and a text, which spares the text its escapes.
-std::string messageOf(std::string_view line) {
-    const std::size_t space = line.find(' ');
-    if (line.starts_with('{') || space == line.npos) return std::string(line);
-    return pageMessage(line.substr(0, space), line.substr(space + 1));
-}
-
 bool runPage(std::string_view lines) {
-    constexpr int kMaxMessages = 24;
     Victim victim;
-    for (int count = 0; count < kMaxMessages && !lines.empty(); ++count) {
-        const std::string_view line = lines.substr(0, lines.find('\n'));
-        lines.remove_prefix(std::min(line.size() + 1, lines.size()));
-        const std::string message = messageOf(line);
-        // A kit is saved wherever the user says, and the fuzzer must not have that choice.
-        if (readPageMessage(message).name == "__saveKit")
-            victim.say("__saveKit", platform::joinPath(presetBaseFolder(), "saved.kit"));
-        else
-            victim.post(message);
-    }
+    for (const std::string& message : pageMessagesOf(lines)) victim.post(message);
     return victim.play();
 }
 

@@ -6,7 +6,7 @@
 namespace virela::hosting {
 namespace {
 
-thread_local bool actingAsAudioThread = false;
+thread_local int audioThreadScopes = 0;
 
 HostServices& servicesOf(const clap_host_t* host) { return *static_cast<HostServices*>(host->host_data); }
 
@@ -14,8 +14,8 @@ double now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 }  // namespace
 
-HostServices::AudioThreadScope::AudioThreadScope() { actingAsAudioThread = true; }
-HostServices::AudioThreadScope::~AudioThreadScope() { actingAsAudioThread = false; }
+HostServices::AudioThreadScope::AudioThreadScope() { ++audioThreadScopes; }
+HostServices::AudioThreadScope::~AudioThreadScope() { --audioThreadScopes; }
 
 HostServices::HostServices() {
     host_.clap_version = kClapVersion;
@@ -36,8 +36,8 @@ const void* HostServices::extension(const clap_host_t*, const char* id) {
         servicesOf(host).log_.emplace_back(message);
     }};
     static constexpr clap_host_thread_check_t kThreadCheck{
-        [](Host host) { return !actingAsAudioThread && std::this_thread::get_id() == servicesOf(host).mainThread_; },
-        [](Host) { return actingAsAudioThread; }};
+        [](Host host) { return audioThreadScopes == 0 && std::this_thread::get_id() == servicesOf(host).mainThread_; },
+        [](Host) { return audioThreadScopes > 0; }};
     static constexpr clap_host_params_t kParams{[](Host host, clap_param_rescan_flags) { ++servicesOf(host).rescans; },
                                                 [](Host, clap_id, clap_param_clear_flags) {},
                                                 [](Host host) { servicesOf(host).flushWanted.raise(); }};

@@ -1,60 +1,10 @@
-// This program's own malloc, free and pthread_mutex_lock take the place of the C library's for the loaded module too,
-// so they see whatever it does. The sanitizers replace the same functions, which leaves no room for this.
-#ifndef VIRELA_SANITIZED
-
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <cstdlib>
 #include <random>
 
+#include "tests/stress/CallCounts.h"
 #include "tests/support/Rig.h"
 #include "tests/support/SavedData.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TempFolder.h"
-
-namespace {
-
-struct Calls {
-    int heap = 0;
-    int locks = 0;
-};
-
-constinit thread_local Calls calls;
-
-template <typename Work>
-Calls callsDuring(Work work) {
-    calls = {};
-    work();
-    return calls;
-}
-
-}  // namespace
-
-#pragma GCC visibility push(default)
-extern "C" {
-
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* block);
-
-void* malloc(std::size_t size) noexcept { return ++calls.heap, __libc_malloc(size); }
-void* calloc(std::size_t count, std::size_t size) noexcept { return ++calls.heap, __libc_calloc(count, size); }
-void* realloc(void* block, std::size_t size) noexcept { return ++calls.heap, __libc_realloc(block, size); }
-void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-    return ++calls.heap, __libc_memalign(alignment, size);
-}
-void free(void* block) noexcept { calls.heap += block != nullptr, __libc_free(block); }
-
-int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept {
-    static const auto lock = reinterpret_cast<int (*)(pthread_mutex_t*)>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    ++calls.locks;
-    return lock(mutex);
-}
-}
-#pragma GCC visibility pop
 
 namespace virela::test {
 namespace {
@@ -89,8 +39,9 @@ void queueRandomEvents(EventList& input, std::mt19937& random, std::uint32_t fra
 }
 
 TEST(RealTime, ProcessingNeitherAllocatesNorLocks) {
+    if (!callsAreCounted()) GTEST_SKIP();
     Rig rig;
-    const Calls saving = callsDuring([&] { rig.saveState(); });
+    const CallCounts saving = callsDuring([&] { rig.saveState(); });
     ASSERT_GT(saving.heap, 1000) << "the module's heap calls go unseen";
     ASSERT_GT(saving.locks, 0) << "the module's locks go unseen";
 
@@ -106,7 +57,7 @@ TEST(RealTime, ProcessingNeitherAllocatesNorLocks) {
         }
         queueRandomEvents(rig.input(), random, 200);
         const clap_event_transport_t transport = transportAt(buffer % 100 * 0.01, 144.0, buffer % 500 < 400);
-        const Calls made = callsDuring([&] {
+        const CallCounts made = callsDuring([&] {
             rig.process(left, right, &transport);
             const HostServices::AudioThreadScope audioThread;
             if (buffer % 700 == 699) rig.get()->reset(rig.get());
@@ -122,5 +73,3 @@ TEST(RealTime, ProcessingNeitherAllocatesNorLocks) {
 
 }  // namespace
 }  // namespace virela::test
-
-#endif
