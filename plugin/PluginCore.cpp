@@ -40,6 +40,8 @@ PluginCore::PluginCore(HostProxy& hostProxy, UndoHistory::Clock clock)
     PatchDocument patch;
     std::string error;
     if (parsePatchDocument(resources::defaultPatch(), patch, error)) applyPatch(patch);
+    // A host reads a new instance's values by itself. Told of them, it would count its project as changed.
+    hostParams.forgetReportedChanges();
 }
 
 void PluginCore::applyPatch(const PatchDocument& patch) {

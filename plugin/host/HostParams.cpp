@@ -31,6 +31,10 @@ void HostParams::prolongGesture(int index) {
     params_[index].gestureCountdown = saturateRound<std::uint32_t>(engine_.sampleRate() * kGestureGraceSeconds);
 }
 
+void HostParams::forgetReportedChanges() {
+    for (Param& param : params_) param.hostValueChanged.clear();
+}
+
 void HostParams::clearTouched() {
     for (Param& param : params_) param.touched.clear();
 }

@@ -27,6 +27,7 @@ public:
 
     // The plug-in changed the value itself, so the host must not record it.
     void reportChange(int index) { post(params_[index].hostValueChanged); }
+    void forgetReportedChanges();
     // The host's own event had another result than it expects.
     void echoValue(int index) { post(params_[index].hostValueEcho); }
 

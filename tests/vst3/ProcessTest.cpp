@@ -171,6 +171,7 @@ TEST(Vst3, ReportsTheValuesThatAControllerMoves) {
     std::vector<float> left(kBuffer), right(kBuffer);
     rig.activate(48000, kBuffer);
     rig.process(left, right);
+    EXPECT_TRUE(rig.reported.queues.empty()) << "a new instance has changed nothing";
     rig.changes.add(rig.controllerId(0, 74), 5, 1.0);
     rig.process(left, right);
     ASSERT_EQ(rig.reported.queues.size(), 1u);
