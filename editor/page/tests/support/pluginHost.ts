@@ -53,7 +53,7 @@ export class PluginHost {
     return new Promise((answer, fail) => {
       if (this.ended) return fail(this.ended);
       this.waiting.set(++this.lastId, { answer, fail });
-      this.process.stdin.write(JSON.stringify({ id: this.lastId, op, ...values }) + '\n');
+      this.process.stdin.write(JSON.stringify({ ...values, id: this.lastId, op }) + '\n');
     });
   }
 

@@ -1,0 +1,225 @@
+// The page and the plug-in agree about the sound, and neither repeats what the other has just said.
+import { expect } from 'vitest';
+import { isParamKey } from '../../src/params';
+import { writeTavroFile } from '../../src/preset/write';
+import { type Editor, test } from '../support/editor';
+import { near, presetDocument, randomState, seededRandom } from '../support/presets';
+
+const foldKnob = ({ page }: Editor) => page.locator('[role="slider"][data-tip="fold.amount"]');
+const undoButton = ({ page }: Editor) => page.locator('[data-tip="history.undo"]');
+const namesSent = (editor: Editor) => editor.sent.map(({ name }) => name);
+
+/** Everything stored but the sides' generations and the page's own notes. */
+async function engineState(editor: Editor) {
+  const stored = await editor.storedState();
+  const side = (copy?: object) => copy && { ...copy, __seq: undefined };
+  const { seqLive, lfoShapes, selectedDegrees, ratioLocked, glideMode, envFeel, localTuning } = stored;
+  const sides = [side(stored.snapshotADsp), side(stored.snapshotBDsp)];
+  return {
+    plains: await editor.plains(),
+    sides,
+    seqLive,
+    lfoShapes,
+    selectedDegrees,
+    ratioLocked,
+    glideMode,
+    envFeel,
+    localTuning,
+  };
+}
+
+test('opening the editor changes nothing and files no undo step', async ({ unopened: editor }) => {
+  const before = (await editor.host.ask('params')).plain;
+  await editor.open();
+  expect(await editor.plains()).toEqual(before);
+  expect(namesSent(editor).filter(isParamKey)).toEqual([]);
+  expect(await editor.host.ask('events')).toMatchObject({
+    events: expect.not.arrayContaining([expect.objectContaining({ type: 'begin' })]),
+    dirty: 0,
+  });
+  expect(await undoButton(editor).isDisabled()).toBe(true);
+  expect(await editor.page.locator('.preset-name [role="status"]').textContent()).toBe('init');
+});
+
+test('a loaded project comes back bit for bit after the editor has opened on it', async ({ editor }) => {
+  await editor.importPreset(writeTavroFile('Wild', randomState(seededRandom(11), true)));
+  await editor.page.keyboard.press('Tab');
+  await editor.settle();
+  await editor.host.ask('loadState', await editor.host.ask('saveState'));
+  const before = await engineState(editor);
+
+  await editor.open();
+  expect(namesSent(editor)).toEqual(expect.arrayContaining(['__snapshotA', '__snapshotB']));
+  expect(await engineState(editor)).toEqual(before);
+  expect(await undoButton(editor).isDisabled()).toBe(true);
+  expect(await editor.page.locator('.preset-name [role="status"]').textContent()).toBe('Wild');
+  expect(await editor.page.locator('.backplate').isVisible()).toBe(true);
+});
+
+test('host automation shows on the page and is not sent back', async ({ editor }) => {
+  editor.sent = [];
+  await editor.host.ask('param', { key: 'fold', value: 0.5 });
+  await editor.settle();
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('4.5');
+
+  // On the way from that value on side A to the default patch's 3 on side B.
+  await editor.host.ask('param', { key: 'crossfader', value: 0.4 });
+  await editor.settle();
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('3.9');
+  expect(namesSent(editor).filter((name) => name !== '__uiState')).toEqual([]);
+});
+
+test("resetting a morphed knob to the other side's value is kept", async ({ editor }) => {
+  await editor.host.ask('param', { key: 'crossfader', value: 1 });
+  await editor.settle();
+  const box = (await foldKnob(editor).boundingBox())!;
+  await editor.page.mouse.dblclick(box.x + box.width / 2, box.y + box.height / 2);
+  await editor.page.waitForTimeout(400);
+  expect(Number((await editor.storedState()).snapshotBDsp.__exact.fold)).toBeCloseTo(1.8);
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('1.8');
+});
+
+test('Init gives the sound of a new instrument', async ({ editor }) => {
+  const fresh = await engineState(editor);
+  await editor.importPreset(writeTavroFile('Wild', randomState(seededRandom(3), true)));
+  expect(await editor.plain('fold')).not.toBeCloseTo(1.8);
+  await editor.page.locator('.preset-name').click();
+  await editor.button('Init').click();
+
+  const withoutExact = (state: typeof fresh) => ({
+    ...state,
+    sides: state.sides.map((side) => ({ ...side, __exact: undefined })),
+  });
+  expect(withoutExact(await engineState(editor))).toEqual(near(withoutExact(fresh), 5));
+});
+
+test('a version 4 preset reaches the engine migrated and folded', async ({ editor }) => {
+  await editor.importPreset(
+    presetDocument({
+      version: 4,
+      envelope: { model: 'pluck', decay: 0.5 },
+      filter: { drive: 0.3 },
+      modulation: { starts: { fold: 0.2 }, depths: { fold: 0.6 } },
+      seqLanes: { lane1: { enabled: true, target: 2 } },
+      morph: { snapshotA: { shapeMode: 3, feedback: 0.4 } },
+    }),
+  );
+  // prettier-ignore
+  expect(await editor.plains()).toMatchObject(near({
+    sustain: 0, release: 0.5, driveA: 0.3, shapeMode: 0, modFoldEnd: 0,
+    mod1Source: 2, mod1Target: 3, mod1Amount: 0.2, mod1Offset: 0.4, mod2Source: 9, mod2Target: 1, mod2Amount: 1,
+  }) as object);
+  const stored = await editor.storedState();
+  expect(stored.snapshotADsp).toMatchObject({ shapeMode: 1, feedback: 0.7 });
+  expect(stored.snapshotBDsp).toBeUndefined();
+  await editor.host.ask('message', { name: '__undo', value: 1 });
+  expect(await editor.plain('sustain')).toBeCloseTo(0.55);
+});
+
+test('an unanswered start waits, gives up and can be tried again', async ({ unopened: editor }) => {
+  const readies = () => namesSent(editor).filter((name) => name === '__ready').length;
+  editor.lose = ({ name }) => name === '__ready';
+  await editor.load();
+  await editor.page.getByText('loading your sound').waitFor();
+  await editor.page.getByText('your sound has not loaded').waitFor();
+  expect(readies()).toBe(4);
+  expect(await editor.page.locator('[data-held]').count()).toBe(1);
+
+  // The press itself is lost as well; the retry after it gets through.
+  editor.lose = ({ name }) => name === '__ready' && readies() === 5;
+  await editor.button('try again').click();
+  await editor.page.locator('[data-held]').waitFor({ state: 'detached' });
+  expect(readies()).toBe(6);
+});
+
+test('a state without a view state gets the default cables only where it has none', async ({ editor }) => {
+  await editor.importPreset(presetDocument({ mod: [{ slot: 1, source: 'key', target: 'FM', amount: 0.5 }] }));
+  await editor.page.evaluate('virelaSetUIState(null)');
+  expect(await editor.plains()).toMatchObject(
+    near({ mod1Source: 12, mod1Amount: 0.5, mod2Source: 1, mod2Target: 1, mod2Amount: 0.075 }) as object,
+  );
+});
+
+test('keys go to the host, except while the user types', async ({ editor }) => {
+  const { keyboard } = editor.page;
+  await keyboard.down('Space');
+  await keyboard.down('Space');
+  await keyboard.up('Space');
+  await editor.page.locator('.preset-name').click();
+  await editor.button('Save As').click();
+  await keyboard.type('a b');
+  await editor.button('Cancel').click();
+  await editor.settle();
+  expect(editor.sent.filter(({ name }) => /^__(hostKey|keyboard)/.test(name))).toEqual([
+    { name: '__hostKeyDown', value: 32 },
+    { name: '__hostKeyUp', value: 32 },
+    { name: '__keyboard', value: 1 },
+    { name: '__keyboard', value: 0 },
+  ]);
+});
+
+test('a roll changes its module, keeps shapes and tuning, and is one undo step', async ({ editor }) => {
+  const { lfoShapes, tuning } = randomState(seededRandom(1), false);
+  await editor.importPreset(presetDocument({ lfoShapes, tuning }));
+  const before = await engineState(editor);
+  await editor.page.locator('[data-tip="seed.flt"]').click();
+  const after = await engineState(editor);
+  expect(after.plains.cutoffA).not.toBeCloseTo(4500);
+  expect(after).toMatchObject({
+    plains: { fold: expect.closeTo(1.8) },
+    lfoShapes: before.lfoShapes,
+    localTuning: before.localTuning,
+  });
+  await expect.poll(() => editor.page.locator('.preset-name').textContent()).toBe('Test *');
+
+  await undoButton(editor).click();
+  expect(await engineState(editor)).toEqual(before);
+  await expect.poll(() => editor.page.locator('.preset-name').textContent()).toBe('Test');
+});
+
+test("a preset's own tuning and shapes do not outlive it, and picks that the next tuning lacks are dropped", async ({
+  editor,
+}) => {
+  const { lfoShapes } = randomState(seededRandom(1), false);
+  const tuning = { name: 'nineteen', intervals: Array.from({ length: 19 }, (_, degree) => 2 ** (degree / 19)) };
+  const ratioLock = {
+    selectedDegrees: [
+      [3, 0],
+      [17, 0],
+    ],
+  };
+  await editor.importPreset(presetDocument({ lfoShapes, tuning, ratioLock }));
+  await editor.open();
+  expect(await editor.storedState()).toMatchObject({
+    ...ratioLock,
+    localTuning: { name: 'nineteen' },
+    lfoShapes: expect.stringContaining('RISE'),
+  });
+
+  await editor.importPreset(presetDocument({ ratioLock }));
+  const stored = await editor.storedState();
+  expect([stored.localTuning, stored.selectedDegrees]).toEqual([undefined, [[3, 0]]]);
+  expect(stored.lfoShapes).not.toContain('RISE');
+});
+
+test('a lane that drives the morph moves the knobs but does not mark the preset modified', async ({ editor }) => {
+  const lane1 = { enabled: true, target: 4, runMode: 0, stepCount: 1, steps: [1] };
+  await editor.importPreset(
+    presetDocument({ seqLanes: { lane1 }, morph: { snapshotA: { fold: 0 }, snapshotB: { fold: 1 }, linked: true } }),
+  );
+  await editor.host.ask('noteOn', { key: 60 });
+  await expect.poll(() => foldKnob(editor).getAttribute('aria-valuetext')).toBe('8.0');
+  await editor.settle();
+  expect(await editor.page.locator('.preset-name').textContent()).toBe('Test');
+  expect(namesSent(editor)).not.toContain('crossfader');
+});
+
+test('the capture that completes a pair leaves the page with the sides that the engine holds', async ({ editor }) => {
+  await editor.importPreset(presetDocument());
+  await editor.page.locator('[data-tip^="morph.a"]').click();
+  await editor.drag(foldKnob(editor), { x: 0, y: -120 });
+  await editor.page.locator('[data-tip^="morph.b"]').click();
+  const { snapshotA, snapshotB, snapshotADsp, snapshotBDsp } = await editor.storedState();
+  expect(snapshotBDsp.fold).toBeGreaterThan(0.3);
+  expect([snapshotA.fold, snapshotB.fold]).toEqual(near([snapshotADsp.fold, snapshotBDsp.fold], 5));
+});
