@@ -28,14 +28,25 @@ public:
     template <typename Fill>
     void write(std::uint32_t time, Fill fill) {
         fill(&samples_[kLongestRead + time % Size]);
-        if ((time + kBlockSize) % Size == 0) std::copy_n(samples_.end() - kLongestRead, kLongestRead, samples_.begin());
+        repeatEndAt(time + kBlockSize);
     }
 
     void write(std::uint32_t time, const Block64& block) {
         write(time, [&](float* to) { std::ranges::copy(block, to); });
     }
 
+    float sample(std::uint32_t time) const { return samples_[kLongestRead + time % Size]; }
+
+    void writeSample(std::uint32_t time, float value) {
+        samples_[kLongestRead + time % Size] = value;
+        repeatEndAt(time + 1);
+    }
+
 private:
+    void repeatEndAt(std::uint32_t time) {
+        if (time % Size == 0) std::copy_n(samples_.end() - kLongestRead, kLongestRead, samples_.begin());
+    }
+
     alignas(16) std::array<float, kLongestRead + Size> samples_{};
 };
 

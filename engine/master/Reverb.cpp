@@ -69,12 +69,12 @@ void transpose(std::array<Float4, kLanes>& rows) {
     rows = {a, b, c, d};
 }
 
-template <std::size_t Size>
-void hadamard(std::array<Float4, Size>& values) {
+template <typename Value, std::size_t Size>
+void hadamard(std::array<Value, Size>& values) {
     for (std::size_t distance = 1; distance < Size; distance *= 2) {
         for (std::size_t k = 0; k < Size; ++k) {
             if (k & distance) continue;
-            const Float4 difference = values[k] - values[k + distance];
+            const Value difference = values[k] - values[k + distance];
             values[k] += values[k + distance];
             values[k + distance] = difference;
         }
@@ -128,7 +128,7 @@ void Reverb::updateDecay(const ReverbSettings& settings) {
     damping_ = 1.0f - fastPow(0.85f * clamp01(settings.tone), kFilterDesignRate / sampleRate_);
 }
 
-// Every line is longer than a block, so a whole block is read from the lines before any of it is fed back.
+// Every line is longer than a block, so as a rule a whole block is read from the lines before any of it is fed back.
 void Reverb::process(const Block64& input, const ReverbSettings& settings, Block64& left, Block64& right) {
     if (settings != decayFor_) updateDecay(settings);
     Block64 diffused = preDelay(input, settings.preDelayMs);
@@ -143,9 +143,13 @@ void Reverb::process(const Block64& input, const ReverbSettings& settings, Block
     const PerLine to = modulatedDelays();
 
     // Even lines are heard on the left and echo on the right; odd lines the other way round.
-    for (int k = 0; k < kLines; ++k) readTap(lines_[k], time_, from[k], to[k], taps_[k]);
+    const bool bySample = aTapWrapsIntoTheBlock(from, to);
+    if (bySample)
+        circulateBySample(diffused, from, to);
+    else
+        for (int k = 0; k < kLines; ++k) readTap(lines_[k], time_, from[k], to[k], taps_[k]);
     const Block64 even = sumOfEverySecond(0), odd = sumOfEverySecond(1);
-    feedBack(diffused);
+    if (!bySample) feedBack(diffused);
     for (int k = 0; k < kLines; ++k)
         readTap(lines_[k], time_, from[k] * kSecondTapRatios[k], to[k] * kSecondTapRatios[k], taps_[k]);
 
@@ -156,11 +160,14 @@ void Reverb::process(const Block64& input, const ReverbSettings& settings, Block
 }
 
 Block64 Reverb::preDelay(const Block64& input, float milliseconds) {
-    constexpr float kLongest = decltype(preDelay_)::kSize - decltype(preDelay_)::kLongestRead;
+    constexpr float kLongest = decltype(preDelay_)::kSize - 1;
     const float delay = std::clamp(milliseconds * 0.001f * sampleRate_, 0.0f, kLongest);
-    preDelay_.write(time_, input);
+    // A short delay reads from this very block, and the longest ones from what this block overwrites.
+    const bool readsThisBlock = delay < kBlockSize;
+    if (readsThisBlock) preDelay_.write(time_, input);
     Block64 out;
     readTap(preDelay_, time_, delay, delay, out);
+    if (!readsThisBlock) preDelay_.write(time_, input);
     return out;
 }
 
@@ -213,6 +220,46 @@ void Reverb::decay(int first) {
     store(&dcOut_[first], dcOut);
     store(&dampState_[first], damped);
     store(&lowState_[first], low);
+}
+
+// Above 196 kHz the longest lines fill their rings, and a tap that swings past the end comes round to the newest
+// samples.
+bool Reverb::aTapWrapsIntoTheBlock(const PerLine& from, const PerLine& to) const {
+    constexpr float kRingSize = decltype(lines_)::value_type::kSize;
+    if (lineLength_.back() + modDepth_ < kRingSize - 1.0f) return false;
+    for (int k = 0; k < kLines; ++k) {
+        const auto [shortest, longest] = std::minmax(from[k], to[k]);
+        if (longest >= kRingSize - 1.0f && shortest < kRingSize + kBlockSize) return true;
+    }
+    return false;
+}
+
+// Reads the main taps and feeds them back, for a block that hears itself.
+void Reverb::circulateBySample(const Block64& input, const PerLine& from, const PerLine& to) {
+    for (int i = 0; i < kBlockSize; ++i) {
+        const std::uint32_t time = time_ + i;
+        PerLine returns;
+        for (int k = 0; k < kLines; ++k) {
+            const float delay = blend(from[k], to[k], static_cast<float>(i) / kBlockSize);
+            const int whole = static_cast<int>(delay);
+            taps_[k][i] = blend(lines_[k].sample(time - whole), lines_[k].sample(time - whole - 1),
+                                delay - static_cast<float>(whole));
+            returns[k] = returnOfLine(k, time, taps_[k][i]);
+        }
+        returns[0] += input[i];
+        hadamard(returns);
+        for (int k = 0; k < kLines; ++k) lines_[k].writeSample(time, returns[k] * kMixGain);
+    }
+}
+
+float Reverb::returnOfLine(int k, std::uint32_t time, float tap) {
+    dcOut_[k] = dcPole_ * dcOut_[k] + (tap - std::exchange(dcIn_[k], tap));
+    dampState_[k] = blend(dampState_[k], dcOut_[k], damping_);
+    lowState_[k] = blend(lowState_[k], dampState_[k], splitCoefficient_);
+    const float delayed = lineAllpass_[k].sample(time - lineAllpassLength_[k]);
+    const float stored = highGain_[k] * dampState_[k] + lowGainChange_[k] * lowState_[k] + kLineAllpassGain * delayed;
+    lineAllpass_[k].writeSample(time, stored);
+    return delayed - kLineAllpassGain * stored;
 }
 
 }  // namespace virela

@@ -38,6 +38,9 @@ private:
     Block64 sumOfEverySecond(int firstLine) const;
     void feedBack(const Block64& input);
     void decay(int firstLine);
+    bool aTapWrapsIntoTheBlock(const PerLine& from, const PerLine& to) const;
+    void circulateBySample(const Block64& input, const PerLine& from, const PerLine& to);
+    float returnOfLine(int line, std::uint32_t time, float tap);
 
     float sampleRate_ = 44100.0f;
     std::uint32_t time_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/notes/VoiceExpression.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace virela {
 
@@ -30,6 +31,9 @@ void VoiceExpression::noteOn(const EngineEvent& event, bool glide) {
     fillUpTo(event.offset);
     noGlide_ = !glide;
     ramp_.length = glide ? glideLength_ : 1;
+    // A voice's first note has no pitch to come from, so it starts at its own.
+    if (!std::exchange(hasPitch_, true) && ramp_.length > 1)
+        ramp_ = {.current = event.value, .lastTarget = event.value, .length = ramp_.length};
     take(event);
 }
 
@@ -53,6 +57,11 @@ void VoiceExpression::finishBlock() {
 void VoiceExpression::close() {
     key_ = 0;
     gateValue_ = 0.0f;
+}
+
+void VoiceExpression::forgetPitch() {
+    noteTarget_ = 0.0f;
+    hasPitch_ = false;
 }
 
 void VoiceExpression::take(const EngineEvent& event) {

@@ -26,7 +26,7 @@ public:
 
     // Frees the record between two blocks. The pitch stays, for a voice that still rings.
     void close();
-    void forgetPitch() { noteTarget_ = 0.0f; }
+    void forgetPitch();
 
 private:
     struct GlideRamp {
@@ -51,6 +51,7 @@ private:
     GlideRamp ramp_;
     int glideLength_ = 1;  // samples
     bool noGlide_ = false;
+    bool hasPitch_ = false;  // to glide from
 };
 
 }  // namespace virela

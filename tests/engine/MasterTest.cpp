@@ -65,27 +65,33 @@ struct Chain {
 // The reverb's network written out plainly, over whole histories rather than rings and vectors.
 class PlainReverb {
 public:
-    PlainReverb(double decay, double tone) : decay_(decay), damping_(1.0 - 0.85 * tone) {}
+    PlainReverb(double rate, double decay, double tone)
+        : rate_(rate),
+          decay_(decay),
+          damping_(1.0 - std::pow(0.85 * tone, kRate / rate)),
+          dcPole_(std::pow(0.995, kRate / rate)) {}
 
     std::array<double, 2> step(double input) {
-        for (int k = 0; k < 4; ++k) input = allpass(diffusers_[k], input, kDiffusers[k], k < 2 ? 0.5 : 0.45);
+        for (int k = 0; k < 4; ++k)
+            input = allpass(diffusers_[k], input, scaled(kDiffusers[k], 2047), k < 2 ? 0.5 : 0.45);
         std::array<double, 2> out{};
         std::array<double, 8> returns{};
         for (int k = 0; k < 8; ++k) {
             Line& line = lines_[k];
-            const double phase = k / 8.0 + kRates[k] * static_cast<double>(line.history.size()) / kRate;
-            const double delay = kLengths[k] + 8.7075 * std::sin(kTau * phase);
+            const int length = scaled(kLengths[k], kRing - 2), allpassLength = scaled(kAllpasses[k], 2047);
+            const double phase = k / 8.0 + kRates[k] * static_cast<double>(line.history.size()) / rate_;
+            const double delay = length + 8.0 * rate_ / 44100.0 * std::sin(kTau * phase);
             const double tap = past(line.history, delay);
             out[k % 2] += 0.1 * tap;
             out[1 - k % 2] += 0.06 * past(line.history, delay * kSecondTaps[k]);
 
-            line.centred = 0.995 * line.centred + tap - std::exchange(line.lastTap, tap);
+            line.centred = dcPole_ * line.centred + tap - std::exchange(line.lastTap, tap);
             line.damped += (line.centred - line.damped) * damping_;
-            line.low += (line.damped - line.low) * (1.0 - std::exp(-kTau * 250.0 / kRate));
-            const double loop = (kLengths[k] + kAllpasses[k]) / kRate;
+            line.low += (line.damped - line.low) * (1.0 - std::exp(-kTau * 250.0 / rate_));
+            const double loop = (length + allpassLength) / rate_;
             const auto gain = [&](double seconds) { return 0.035 * loop + std::pow(10.0, -3.0 * loop / seconds); };
             const double decayed = gain(decay_) * (line.damped - line.low) + gain(decay_ / 2.0) * line.low;
-            returns[k] = allpass(line.allpass, decayed, kAllpasses[k], 0.4);
+            returns[k] = allpass(line.allpass, decayed, allpassLength, 0.4);
         }
         for (unsigned k = 0; k < 8; ++k) {
             double sum = input;
@@ -97,14 +103,23 @@ public:
 
 private:
     using History = std::vector<double>;
-    static constexpr std::array kLengths{772, 1142, 1523, 1984, 2470, 2953, 3462, 3996};
-    static constexpr std::array kAllpasses{73, 97, 123, 162, 195, 230, 273, 319};
-    static constexpr std::array kDiffusers{155, 116, 413, 301};
+    static constexpr int kRing = 16384;
+    static constexpr std::array kLengths{709, 1049, 1399, 1823, 2269, 2713, 3181, 3671};
+    static constexpr std::array kAllpasses{67, 89, 113, 149, 179, 211, 251, 293};
+    static constexpr std::array kDiffusers{142, 107, 379, 277};
     static constexpr std::array kRates{0.1, 0.14, 0.19, 0.26, 0.35, 0.47, 0.58, 0.71};
     static constexpr std::array kSecondTaps{0.37, 0.43, 0.31, 0.47, 0.33, 0.41, 0.39, 0.29};
 
+    int scaled(int length, int longest) const {
+        return std::min(static_cast<int>(length * rate_ / 44100.0 + 0.5), longest);
+    }
+
+    // What lies further back than a line's ring comes round to the newest samples.
     static double past(const History& history, double delay) {
-        const auto at = [&](std::size_t back) { return back <= history.size() ? history[history.size() - back] : 0.0; };
+        const auto at = [&](std::size_t back) {
+            if (back > kRing) back -= kRing;
+            return back <= history.size() ? history[history.size() - back] : 0.0;
+        };
         const auto whole = static_cast<std::size_t>(delay);
         return std::lerp(at(whole), at(whole + 1), delay - static_cast<double>(whole));
     }
@@ -120,30 +135,39 @@ private:
         double lastTap = 0.0, centred = 0.0, damped = 0.0, low = 0.0;
     };
 
-    double decay_, damping_;
+    double rate_, decay_, damping_, dcPole_;
     std::array<History, 4> diffusers_;
     std::array<Line, 8> lines_;
 };
 
-TEST(Reverb, IsTheEightLineNetwork) {
-    constexpr int kBlocks = 600;  // every ring wraps
+TEST(Reverb, IsTheEightLineNetworkAtEveryRate) {
+    constexpr int kBlocks = 1200;  // every ring wraps
     const Source burst = [](int n) { return n >= 0 && n % 16000 < 2000 ? sine(180, 0.5)(n) + sine(900, 0.5)(n) : 0.0; };
-    const auto reverb = std::make_unique<Reverb>();
-    reverb->setSampleRate(kRate);
-    const Stereo wet = run(kBlocks, burst, burst, [&](Block64& l, Block64& r) {
-        reverb->process(Block64(l), {.preDelayMs = 10.0f, .decaySeconds = 1.5f, .tone = 0.6f}, l, r);
-    });
+    // A long line's delay is coarser in single precision, so the highest rates agree less closely.
+    for (const auto& [rate, preDelayMs, limitDb] : {std::tuple{8000, 0, -70.0},
+                                                    {48000, 10, -70.0},
+                                                    {192000, 10, -68.0},
+                                                    {384000, 100, -50.0},
+                                                    {768000, 0, -50.0},
+                                                    {1536000, 100, -50.0}}) {
+        SCOPED_TRACE(rate);
+        const auto reverb = std::make_unique<Reverb>();
+        reverb->setSampleRate(static_cast<float>(rate));
+        const ReverbSettings settings{.preDelayMs = static_cast<float>(preDelayMs), .decaySeconds = 1.5f, .tone = 0.6f};
+        const Stereo wet =
+            run(kBlocks, burst, burst, [&](Block64& l, Block64& r) { reverb->process(Block64(l), settings, l, r); });
 
-    PlainReverb plain(1.5, 0.6);
-    Stereo expected;
-    for (int n = 0; n < kBlocks * kBlockSize; ++n) {
-        const auto [left, right] = plain.step(burst(n - 480));
-        expected.left.push_back(static_cast<float>(left));
-        expected.right.push_back(static_cast<float>(right));
+        PlainReverb plain(rate, 1.5, 0.6);
+        Stereo expected;
+        for (int n = 0; n < kBlocks * kBlockSize; ++n) {
+            const auto [left, right] = plain.step(burst(n - std::min(preDelayMs * rate / 1000, 32767)));
+            expected.left.push_back(static_cast<float>(left));
+            expected.right.push_back(static_cast<float>(right));
+        }
+        ASSERT_GT(rms(expected.left), 0.005);
+        EXPECT_LT(differenceDb(wet.left, expected.left), limitDb);
+        EXPECT_LT(differenceDb(wet.right, expected.right), limitDb);
     }
-    ASSERT_GT(rms(expected.left), 0.005);
-    EXPECT_LT(differenceDb(wet.left, expected.left), -70.0);
-    EXPECT_LT(differenceDb(wet.right, expected.right), -70.0);
 }
 
 TEST(Chorus, EchoesTheMiddleAtItsThreeDelays) {

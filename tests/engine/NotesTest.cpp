@@ -127,6 +127,21 @@ TEST(Notes, LegatoGlidesWithinAPhraseAndNeverClosesTheGate) {
     EXPECT_EQ(board.block(), Keys{0});
 }
 
+TEST(Notes, AVoicesFirstNoteStartsAtItsOwnPitchAndItsNextGlides) {
+    Keyboard board(VoiceMode::Poly, 2);
+    board.notes.setGlideTime(100.5f / Keyboard::kRate);
+    board.pressInTurn({60});
+    EXPECT_EQ(std::ranges::min(board.voice(0).pitch()), 60.0f);
+    board.pressInTurn({80, 50});
+    EXPECT_NEAR(board.voice(0).pitch()[51], 55.0f, 1e-3f);
+
+    board.notes.allSoundOff();
+    board.notes.configure(VoiceMode::Mono, 1);
+    board.notes.configure(VoiceMode::Poly, 2);
+    board.pressInTurn({60, 72});
+    EXPECT_EQ(board.voice(1).pitch()[0], 72.0f) << "a voice that was out of play starts afresh";
+}
+
 TEST(Notes, AChokeClosesGatesAtOnceEvenUnderThePedal) {
     Keyboard board(VoiceMode::Poly, 3);
     board.notes.setSustainPedal(true);
