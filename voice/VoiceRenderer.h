@@ -40,7 +40,7 @@ struct VoiceWorkspace {
 // Renders one block of one voice or tail. It lives no longer than that.
 class VoiceRenderer {
 public:
-    // A tail has no display.
+    // A tail has no display. It needs none, because it never starts a note and only replays its matrix.
     VoiceRenderer(Voice& voice, const VoiceBlockContext& context, const VoiceNote& note,
                   const ExpressionBlocks& expression, VoiceWorkspace& work, VoiceModDisplay* display);
 

@@ -50,7 +50,8 @@ void VoiceTails::silence() {
     for (VoiceTail& tail : tails_) tail.fadePosition = 1.0f;
 }
 
-// A tail holds the pitch, the gate and the expression with which its voice's last block ended.
+// A tail holds the pitch, the gate and the expression with which its voice's last block ended. Its gate thus has
+// no edge, and no note ever starts or ends on it.
 void VoiceTails::render(Voice& voice, const BlockInputs& inputs, const VoiceRates& rates, VoiceWorkspace& work,
                         Block64& out) {
     const Block64 pitch = Block64::filled(voice.last.pitch);

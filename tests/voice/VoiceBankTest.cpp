@@ -79,6 +79,64 @@ TEST(VoicePitch, ThePitchEnvelopeAndTheMatrixMoveByDegreesAndStayFinite) {
     }
 }
 
+// The FM ratio of a note on 220 Hz, read from its first upper sideband.
+double heardRatio(VoiceRig& rig) { return Spectrum(rig.render(0.25), kRate).peakHz(500.0, 1000.0) / 220.0 - 1.0; }
+
+TEST(VoiceRatio, IsModulatedInOctavesAndKeptToTheLockedRatios) {
+    VoiceRig rig;
+    rig.lockSet = {.ratios = {2.0, 3.0}, .count = 2, .period = 2.0};
+    rig.params[kParamFMIndex] = 0.05;
+    rig.params[kParamRatio] = 2;
+    rig.route(0, ModSource::Velocity, ModTarget::Ratio, 0.1);
+    rig.noteOn(57);
+    EXPECT_NEAR(heardRatio(rig), 2.0 * std::sqrt(2.0), 0.01);
+    rig.inputs.tuning.ratioLocked = true;
+    EXPECT_NEAR(heardRatio(rig), 3.0, 0.01);
+    rig.inputs.controls.ratioStepsAbsolute = true;
+    EXPECT_NEAR(heardRatio(rig), 2.0, 0.01);
+}
+
+// The first voice picks its first ratio, 3, after three seconds, and heads there with a time constant of 19.2.
+TEST(VoiceRatio, DriftsSlowlyTowardANeighbour) {
+    VoiceRig rig;
+    rig.params[kParamFMIndex] = 0.05;
+    rig.params[kParamRatio] = 2;
+    rig.params[kParamDrift] = 1;
+    rig.noteOn(57);
+    rig.render(2.5);
+    EXPECT_NEAR(heardRatio(rig), 2.0, 0.01);
+    rig.render(4.125);
+    EXPECT_NEAR(heardRatio(rig), 3.0 - std::exp(-4.0 / 19.2), 0.01);
+    rig.params[kParamDrift] = 0.0005;
+    EXPECT_NEAR(heardRatio(rig), 2.0, 0.01);
+}
+
+TEST(VoiceVelocity, SetsTheGainThroughItsCurveAndAmount) {
+    const auto levelOf = [](double curve, double amount) {
+        VoiceRig rig;
+        rig.params[kParamVelCurve] = curve;
+        rig.params[kParamVelAmp] = amount;
+        rig.route(0, ModSource::Velocity, ModTarget::Level, 0.0, -0.95);  // well below the output's saturation
+        rig.noteOn(69, 0.5f);
+        return rms(rig.render(0.1));
+    };
+    const double full = levelOf(0, 0);
+    for (const auto& [curve, amount, gain] : {std::array{-1.0, 1.0, 0.0625}, {0.0, 0.5, 0.75}, {-0.5, -1.0, 0.75}})
+        EXPECT_NEAR(levelOf(curve, amount) / full, gain, 0.002) << curve << " " << amount;
+}
+
+TEST(VoiceVelocity, ColoursANoteThroughItsFmDepthAndCutoff) {
+    const auto play = [](double timbre, double fmIndex, double cutoff) {
+        VoiceRig rig;
+        rig.params[kParamVelTimbre] = timbre;
+        rig.params[kParamFMIndex] = fmIndex;
+        rig.params[kParamCutoffA] = rig.params[kParamCutoffB] = cutoff;
+        rig.noteOn(69, 0.5f);
+        return rig.render(0.05);
+    };
+    EXPECT_LT(differenceDb(play(1, 0.1, 1000), play(0, 0.13, 1000 * std::exp2(0.75))), -70.0);
+}
+
 TEST(VoiceMatrix, AChangedRouteFadesOutBeforeTheNewOneIsTakenUp) {
     VoiceRig rig;
     rig.route(0, ModSource::Velocity, ModTarget::Level, 0.0, -1.0);
@@ -210,6 +268,12 @@ TEST(VoiceKit, APadsOwnValuesAndLanesSoundAsTheMainPatchWould) {
     }
 }
 
+// What a tail should make of what its voice would have played next.
+std::vector<float> fadedOut(std::vector<float> signal) {
+    for (int i = 0; i < std::ssize(signal); ++i) signal[i] *= i < 240 ? 1.0f - raisedCosine(i / 240.0f) : 0.0f;
+    return signal;
+}
+
 TEST(VoiceTail, PlaysOnAsTheOldNoteInEveryRespectAndFadesInFiveMilliseconds) {
     VoiceRig held, stolen;
     for (VoiceRig* rig : {&held, &stolen}) {
@@ -227,12 +291,26 @@ TEST(VoiceTail, PlaysOnAsTheOldNoteInEveryRespectAndFadesInFiveMilliseconds) {
         rig->render(0.1);
     }
 
-    std::vector<float> expected = held.render(0.01);
-    for (int i = 0; i < std::ssize(expected); ++i) expected[i] *= i < 240 ? 1.0f - raisedCosine(i / 240.0f) : 0.0f;
     stolen.expression.hold(FrozenExpression{.bend = -7.0f});
     stolen.noteOn(37, 0.2f);
     stolen.render(0.01);
-    EXPECT_LT(differenceDb(stolen.tail, expected), -80.0);
+    EXPECT_LT(differenceDb(stolen.tail, fadedOut(held.render(0.01))), -80.0);
+}
+
+TEST(VoiceTail, TakenInTheMiddleOfASwitchFinishesItAsTheVoiceWould) {
+    for (const ParamId param : {kParamOscType, kParamFoldPlace}) {
+        VoiceRig held, stolen;
+        for (VoiceRig* rig : {&held, &stolen}) {
+            rig->noteOn(69);
+            rig->render(0.05);
+            rig->params[param] = 1;
+            rig->render(0.001);  // the block that fades out
+        }
+        stolen.noteOn(60);
+        stolen.render(0.01);
+        EXPECT_GT(peak(stolen.tail), 0.05) << paramKeys[param];
+        EXPECT_LT(differenceDb(stolen.tail, fadedOut(held.render(0.01))), -80.0) << paramKeys[param];
+    }
 }
 
 TEST(VoiceTail, IsTakenFromAFaintNoteOnlyWhenThatIsLow) {
