@@ -154,6 +154,7 @@ bool TestWindow::focusWindowTitled(const std::string& title) {
 }
 
 std::vector<int> descendantsNamed(const std::string& name) {
+    constexpr unsigned kForkedWithoutExec = 0x40;
     // The kernel keeps only the start of a name.
     const std::string label = '(' + name.substr(0, 15) + ')';
     std::vector<std::pair<int, int>> candidates;
@@ -163,7 +164,12 @@ std::vector<int> descendantsNamed(const std::string& name) {
         int parent = 0;
         std::string command;
         std::string state;
-        if (!(std::ifstream(entry.path() / "stat") >> id >> command >> state >> parent)) continue;
+        std::string other;
+        unsigned flags = 0;
+        std::ifstream stat(entry.path() / "stat");
+        if (!(stat >> id >> command >> state >> parent >> other >> other >> other >> other >> flags)) continue;
+        // A child bears its parent's name until it runs a program of its own, which a killed parent's may never do.
+        if (flags & kForkedWithoutExec) continue;
         if (parent == getpid()) ancestors.insert(id);
         if (command == label) candidates.emplace_back(id, parent);
     }
