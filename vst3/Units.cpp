@@ -1,17 +1,17 @@
 #include "vst3/Units.h"
 
 #include <algorithm>
-#include <ranges>
 
+#include "base/Split.h"
 #include "vst3/Strings.h"
 
 namespace virela::vst3 {
 
 Vst::UnitID Units::unitFor(std::string_view path) {
     Vst::UnitID id = Vst::kRootUnitId;
-    for (const auto name : std::views::split(path, '/')) {
+    for (const std::string_view name : split(path, '/')) {
         if (name.empty()) continue;
-        const Unit wanted{std::string(name.begin(), name.end()), id};
+        const Unit wanted{std::string(name), id};
         id = static_cast<Vst::UnitID>(std::ranges::find(units_, wanted) - units_.begin());
         if (id == getUnitCount()) units_.push_back(wanted);
     }

@@ -1,11 +1,11 @@
 #include "tools/host/Options.h"
 
 #include <filesystem>
-#include <ranges>
 #include <stdexcept>
 
 #include "base/NumberText.h"
 #include "base/Saturate.h"
+#include "base/Split.h"
 #include "model/Parameters.h"
 #include "platform/Files.h"
 #include "tools/hosting/Module.h"
@@ -26,8 +26,7 @@ double numberIn(std::string_view text, double low, double high) {
 }
 
 Note parseNote(std::string_view text) {
-    std::vector<std::string_view> fields;
-    for (const auto field : std::views::split(text, ',')) fields.emplace_back(field.begin(), field.end());
+    const std::vector<std::string_view> fields = split(text, ',');
     if (fields.size() != 3 && fields.size() != 4) throw std::runtime_error("A note is KEY,START,LENGTH[,VELOCITY].");
 
     Note note{saturateRound(numberIn(fields[0], 0, 127)), numberIn(fields[1], 0, kMaxSeconds),

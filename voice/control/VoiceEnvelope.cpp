@@ -57,7 +57,7 @@ float stageTime(const VoiceBlockContext& context, const TimeParams& ids, bool sy
 }
 
 // Full tracking halves the times with each octave above middle C.
-float keyTrackFactor(float amount, float key) {
+float keyTimeFactor(float amount, float key) {
     return amount == 0.0f ? 1.0f : std::exp2((60.0f - key) * amount / 12.0f);
 }
 
@@ -72,7 +72,7 @@ void VoiceEnvelope::render(const VoiceBlockContext& context, int number, const E
     const Times times = smoothTimes(context, {stageTime(context, ids.attack, synced, drive.mods.attack),
                                               stageTime(context, ids.decay, synced, drive.mods.decay),
                                               stageTime(context, ids.release, synced, drive.mods.release)});
-    const float factor = keyTrackFactor(params.voiceParamValue(ids.keyTrack), drive.key) * drive.timeFactor;
+    const float factor = keyTimeFactor(params.voiceParamValue(ids.keyTrack), drive.key) * drive.timeFactor;
     const auto curve = [&](ValueControl stage) {
         const float own = drive.controls[stage];
         return own == 0.0f && ids.fallbackCurve ? drive.controls[*ids.fallbackCurve] : own;

@@ -20,7 +20,7 @@ GtkFileFilter* createFilter(const FileDialog& dialog) {
 }  // namespace
 
 void showFileChooser(const FileDialog& dialog, const EmbeddedWindow& owner,
-                     std::function<void(const std::string&)> onClosed) {
+                     const std::function<void(const std::string&)>& onClosed) {
     static std::filesystem::path lastFolder = g_get_home_dir();
     const bool saving = dialog.mode == FileDialog::Mode::Save;
     const char* verb = saving ? "Save" : "Open";

@@ -10,6 +10,6 @@ namespace virela::platform {
 
 // Shows the dialog and returns at once. `onClosed` gets the chosen path, or an empty one when the user cancels.
 void showFileChooser(const FileDialog& dialog, const EmbeddedWindow& owner,
-                     std::function<void(const std::string& path)> onClosed);
+                     const std::function<void(const std::string& path)>& onClosed);
 
 }  // namespace virela::platform
