@@ -18,7 +18,7 @@ public:
 
     // For the thread that is processing or flushing. Values that the instrument changes by itself go into `changes`.
     struct Receiver {
-        Receiver(OutputEvents& events, Vst::IParameterChanges* changes);
+        Receiver(OutputEvents& owner, Vst::IParameterChanges* hostChanges);
         Receiver(const Receiver&) = delete;
 
         OutputEvents& events;

@@ -20,7 +20,7 @@ ViewRect rectOf(std::uint32_t width, std::uint32_t height, int32 left = 0, int32
 
 }  // namespace
 
-View::View(IPtr<FUnknown> plugin, Bridge& bridge, View*& editorOwner)
+View::View(const IPtr<FUnknown>& plugin, Bridge& bridge, View*& editorOwner)
     : keepAlive_(plugin),
       bridge_(bridge),
       editorOwner_(editorOwner),

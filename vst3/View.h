@@ -14,7 +14,7 @@ namespace virela::vst3 {
 class View final : public Counted<IPlugView, IPlugViewContentScaleSupport> {
 public:
     // `editorOwner` is shared by the views of one plug-in, which each of them keeps alive.
-    View(IPtr<FUnknown> plugin, Bridge& bridge, View*& editorOwner);
+    View(const IPtr<FUnknown>& plugin, Bridge& bridge, View*& editorOwner);
     ~View() override { closeEditor(); }
 
     tresult PLUGIN_API queryInterface(const TUID id, void** result) override;

@@ -34,9 +34,9 @@ double besselI0(double x) {
 double windowedSinc(int phase, int tap) {
     constexpr double kKaiserBeta = 4.0;
     constexpr int kLength = kPhases * kTaps;
+    constexpr int kMiddle = kLength / 2;
     const int index = phase + kPhases * tap;
-    const double t =
-        (index - kLength / 2 + static_cast<double>(kPhases - phase) / kPhases) * std::numbers::pi / kPhases;
+    const double t = (index - kMiddle + static_cast<double>(kPhases - phase) / kPhases) * std::numbers::pi / kPhases;
     const double x = 2.0 * index / (kLength - 1) - 1.0;
     return (std::abs(t) < 1e-9 ? 1.0 : std::sin(t) / t) * besselI0(kKaiserBeta * std::sqrt(std::max(1.0 - x * x, 0.0)));
 }

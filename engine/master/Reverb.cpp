@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Saturate.h"
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
 
@@ -87,7 +88,7 @@ void Reverb::setSampleRate(float sampleRate) {
     sampleRate_ = sampleRate;
     const float scale = sampleRate / kDesignRate;
     const auto scaled = [scale](int length, int longest) {
-        return std::min(static_cast<int>(scale * static_cast<float>(length) + 0.5f), longest);
+        return std::min(saturateCast<int>(scale * static_cast<float>(length) + 0.5f), longest);
     };
     for (int k = 0; k < kLines; ++k) {
         lineLength_[k] = static_cast<float>(scaled(kLineLengths[k], lines_[k].kSize - 2));

@@ -18,8 +18,8 @@ std::span<const T> atMostOneLane(std::span<const T> values) {
 }  // namespace
 
 float validLaneStep(float step) { return clamp01(finiteOr(step, 0.0f)); }
-float validLaneRate(float rate) {
-    return std::clamp(finiteOr(rate, LaneTiming{}.freeRate), kMinLaneRate, kMaxLaneRate);
+float validLaneRate(float stepsPerSecond) {
+    return std::clamp(finiteOr(stepsPerSecond, LaneTiming{}.freeRate), kMinLaneRate, kMaxLaneRate);
 }
 float validLaneDelay(float beats) { return std::clamp(finiteOr(beats, 0.0f), 0.0f, kMaxDelayBeats); }
 

@@ -74,7 +74,7 @@ public:
     void setLaneLive(int lane, bool live) { laneLive_[lane] = live; }
 
     const LanePattern& pattern(int lane) const { return lanes_[lane].pattern; }  // main thread
-    LaneTiming timing(int lane) const;
+    LaneTiming timing(int index) const;
     LaneTarget lane1Target() const { return lane1Target_.load(); }
 
     // Audio thread.

@@ -65,7 +65,7 @@ void PagePushes::pushUndoState(bool canUndo, bool canRedo) { runScript(undoState
 void PagePushes::pushSnapshotParam(int side, int index, double value) {
     if (!editor_ || !std::isfinite(value)) return;
     runScript(snapshotParamScript(side, index, value));
-    echo_.snapshotParams.set(static_cast<std::size_t>(side * kParamCount + index));
+    echo_.snapshotParams.set(static_cast<std::size_t>(side) * kParamCount + index);
 }
 
 void PagePushes::pushSnapshotSide(int side) {

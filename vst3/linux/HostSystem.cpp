@@ -21,7 +21,8 @@ public:
 
 class RunLoopTimer final : public platform::Timer {
 public:
-    RunLoopTimer(IPtr<Linux::IRunLoop> loop, IPtr<TimerHandler> handler) : loop_(loop), handler_(handler) {}
+    RunLoopTimer(const IPtr<Linux::IRunLoop>& loop, const IPtr<TimerHandler>& handler)
+        : loop_(loop), handler_(handler) {}
 
     ~RunLoopTimer() override {
         handler_->callback = nullptr;
