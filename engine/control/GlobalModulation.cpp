@@ -96,7 +96,7 @@ void GlobalModulation::publishLane(int index, const std::optional<LaneReading>& 
 
     for (int step = 0; step < kMaxLaneSteps; ++step) out.steps[step] = lane.settings().laneValueAt(step);
     if (reading->on) out.now.output = 2.0f * reading->value - 1.0f;
-    if (lane.awaitsTrigger()) return;
+    if (lane.laneAwaitingTrigger()) return;
     out.now.step = reading->step;
     out.now.level = out.steps[reading->step];
 }

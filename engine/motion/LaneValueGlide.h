@@ -20,10 +20,10 @@ public:
             offset_ = 0.0f;
         } else if (last_->glides != reading.glides) {
             offset_ = output_ - value;
-            switchPhase_ = reading.phase;
+            switchProgress_ = reading.phase;
         }
         last_ = reading;
-        const float remaining = clamp01((1.0f - reading.phase) / std::max(kPhaseTolerance, 1.0f - switchPhase_));
+        const float remaining = clamp01((1.0f - reading.phase) / std::max(kPhaseTolerance, 1.0f - switchProgress_));
         return output_ = value + remaining * offset_;
     }
 
@@ -33,7 +33,7 @@ private:
     std::optional<LaneReading> last_;
     float output_ = 0.0f;
     float offset_ = 0.0f;
-    float switchPhase_ = 0.0f;
+    float switchProgress_ = 0.0f;
 };
 
 }  // namespace virela

@@ -58,7 +58,7 @@ double MotionLane::triggerDelayBeats() const {
     return std::min<double>(stepsThatFit, settings_.delaySteps()) * beats;
 }
 
-void MotionLane::clearPendingEvents() {
+void MotionLane::clearPendingLaneEvents() {
     restart_ = true;
     delayed_.clear();
 }
@@ -71,7 +71,7 @@ void MotionLane::scheduleStep(const BlockTime& time) {
                                    framesIn(kLongestTriggerGlideSeconds, time))
                       : 0;
     lastStepTime_ = time.sampleClock;
-    enterStep(std::exchange(restart_, false) ? 0 : (position_ + 1) % settings_.length, glideFrames);
+    laneStepInfo(std::exchange(restart_, false) ? 0 : (position_ + 1) % settings_.length, glideFrames);
 }
 
 void MotionLane::runFree(const BlockTime& time) {
@@ -80,15 +80,15 @@ void MotionLane::runFree(const BlockTime& time) {
     const auto stepFrames = saturateRound<std::int64_t>(time.sampleRate / rate);
 
     // Without a beat to be late against, a delay shifts the lane by whole steps.
-    if (const int delay = settings_.delaySteps(); delay != appliedDelaySteps_ && length > 0) {
-        enterStep(floorMod(position_ + appliedDelaySteps_ - delay, length), stepFrames);
-        appliedDelaySteps_ = delay;
+    if (const int delay = settings_.delaySteps(); delay != appliedDelayMul_ && length > 0) {
+        laneStepInfo(floorMod(position_ + appliedDelayMul_ - delay, length), stepFrames);
+        appliedDelayMul_ = delay;
     }
 
     phase_ += rate * kBlockSize / time.sampleRate;
     if (phase_ < 1.0) return;
     phase_ -= std::floor(phase_);
-    if (length > 0) enterStep((position_ + 1) % length, stepFrames);
+    if (length > 0) laneStepInfo((position_ + 1) % length, stepFrames);
 }
 
 void MotionLane::runSynced(const BlockTime& time) {
@@ -101,18 +101,18 @@ void MotionLane::runSynced(const BlockTime& time) {
     const double delayBeats = settings_.delaySteps() * static_cast<double>(settings_.timing.delay);
     const auto stepsPlayed = saturateCast<std::int64_t>(std::floor((time.songBeats - delayBeats) / stepBeats));
     position_ = static_cast<int>(floorMod<std::int64_t>(stepsPlayed, settings_.length));
-    if (position_ == announcedStep_) return;
-    enterStep(position_, saturateRound<std::int64_t>(settings_.syncedStepSeconds(time.tempo) * time.sampleRate));
+    if (position_ == laneLastStep_) return;
+    laneStepInfo(position_, saturateRound<std::int64_t>(settings_.syncedStepSeconds(time.tempo) * time.sampleRate));
 }
 
 void MotionLane::stop() {
     const LaneRunMode mode = settings_.timing.runMode;
-    if (settings_.waitsForNotes()) clearPendingEvents();
+    if (settings_.waitsForNotes()) clearPendingLaneEvents();
     if (mode == LaneRunMode::KeyTrigger || mode == LaneRunMode::TempoSync) position_ = 0;
 }
 
-void MotionLane::enterStep(int step, std::int64_t glideFrames) {
-    position_ = announcedStep_ = step;
+void MotionLane::laneStepInfo(int step, std::int64_t glideFrames) {
+    position_ = laneLastStep_ = step;
     glide_.active = false;
     const LanePattern& pattern = settings_.pattern;
     if (pattern.count < 1) return;

@@ -30,12 +30,12 @@ public:
     void noteTrigger(int key, const BlockTime& time);
 
     // Drops the delayed advances; the next note starts the lane from its first step.
-    void clearPendingEvents();
+    void clearPendingLaneEvents();
 
     int position() const { return position_; }
     double freePhase() const { return phase_; }
     const TieGlide& glide() const { return glide_; }
-    bool awaitsTrigger() const { return restart_ && settings_.waitsForNotes(); }
+    bool laneAwaitingTrigger() const { return restart_ && settings_.waitsForNotes(); }
 
     // Empty while the lane does not run.
     std::optional<LaneReading> read() const;
@@ -47,14 +47,14 @@ private:
     void runFree(const BlockTime& time);
     void runSynced(const BlockTime& time);
     void stop();
-    void enterStep(int step, std::int64_t glideFrames);
+    void laneStepInfo(int step, std::int64_t glideFrames);
     void advanceGlide();
 
     EffectiveLane settings_;
     int position_ = 0;
-    int announcedStep_ = -1;
+    int laneLastStep_ = -1;
     double phase_ = 0.0;  // of the current step, in free mode
-    int appliedDelaySteps_ = 0;
+    int appliedDelayMul_ = 0;
     TieGlide glide_;
 
     bool restart_ = true;

@@ -14,7 +14,7 @@ void MotionSeq::noteTrigger(int key, const BlockTime& time) {
 
 void MotionSeq::takeInSettings() {
     if (settings_.takeClearRequest())
-        for (MotionLane& lane : lanes_) lane.clearPendingEvents();
+        for (MotionLane& lane : lanes_) lane.clearPendingLaneEvents();
     for (int i = 0; i < kLaneCount; ++i) lanes_[i].configure(resolveLane(i, settings_, morph_));
 }
 
