@@ -105,7 +105,6 @@ void WebViewHost::onWebMessage(std::string_view source, std::string_view text) {
             return;
         }
         if (message.name == "__ready") onPageReady();
-        // The host can close the editor while a dialog is open, so nothing may follow this call.
         dispatchPageMessage(message, *view_, hooks_);
     } catch (...) {
         // A message that cannot be handled is dropped, and reaches neither the browser nor the host.

@@ -83,8 +83,8 @@ public:
     // True while Alt is held and the window around the view is in front.
     virtual bool isAltHeld() const = 0;
 
-    // `onChosen` runs, during this call or later, only if the user picks a file and the view still exists.
-    // A modal dialog runs the host's message loop, so the caller itself may be gone when this returns.
+    // `onChosen` runs later, and only if the user picks a file and the view still exists. There is one dialog at a
+    // time.
     virtual void chooseFile(const FileDialog& dialog, std::function<void(const std::string& path)> onChosen) = 0;
     virtual void openFolder(const std::string& path) = 0;
 };

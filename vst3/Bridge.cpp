@@ -45,7 +45,7 @@ void Bridge::flushIfStopped() {
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {
-    outputEvents_.reportGestures(handler);
+    outputEvents_.reportGestures(handler, buffersDone_.load());
     const bool rescan = clap_.requests().rescan.take();
     if (outputEvents_.takeUnreported() || rescan) handler.restartComponent(Vst::kParamValuesChanged);
     if (clap_.requests().dirty.take())

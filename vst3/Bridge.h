@@ -19,6 +19,9 @@ public:
 
     // The thread that processes.
     OutputEvents& outputEvents() { return outputEvents_; }
+    bool isEcho(clap_id id, double normalized) const {
+        return outputEvents_.isEcho(id, normalized, buffersDone_.load());
+    }
     void noteBufferDone() { buffersDone_.store(buffersDone_.load() + 1); }
 
     // The rest is for the main thread.

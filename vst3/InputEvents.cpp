@@ -24,7 +24,6 @@ InputEvents::InputEvents(std::size_t capacity)
 
 // Within a frame the controllers come first, since a note must start with the bend and the pressure sent for it.
 void InputEvents::read(const Vst::ProcessData& data) {
-    clear();
     lastFrame_ = std::max(data.numSamples, 1) - 1;
     const int32 noteEvents = data.inputEvents ? std::max(data.inputEvents->getEventCount(), 0) : 0;
     const std::size_t keptForNotes = std::min(2 * static_cast<std::size_t>(noteEvents), entries_.capacity());
@@ -32,6 +31,14 @@ void InputEvents::read(const Vst::ProcessData& data) {
     for (int32 i = 0; i < noteEvents; ++i)
         if (Vst::Event event{}; data.inputEvents->getEvent(i, event) == kResultOk) addNoteEvent(event);
     std::ranges::sort(entries_, {}, [](const Entry& entry) { return std::pair(entry.event.header.time, entry.order); });
+}
+
+void InputEvents::postpone() {
+    std::erase_if(entries_, [](const Entry& entry) { return entry.event.header.type == CLAP_EVENT_MIDI_SYSEX; });
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+        entries_[index].event.header.time = 0;
+        entries_[index].order = index;
+    }
 }
 
 // A curve that is denser than its share of the room is thinned out, and still ends on its last value.

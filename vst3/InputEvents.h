@@ -14,7 +14,18 @@ public:
     InputEvents(const InputEvents&) = delete;
     InputEvents& operator=(const InputEvents&) = delete;
 
+    // Adds to what the list holds.
     void read(const Vst::ProcessData& data);
+    // Moves the events to the start of the next buffer. System-exclusive data goes, since the host only lent it.
+    void postpone();
+
+    template <typename Predicate>
+    void dropValuesIf(Predicate isUnwanted) {
+        std::erase_if(entries_, [&](const Entry& entry) {
+            const Event& event = entry.event;
+            return event.header.type == CLAP_EVENT_PARAM_VALUE && isUnwanted(event.value.param_id, event.value.value);
+        });
+    }
 
     void clear() { entries_.clear(); }
     void addParamChange(Vst::ParamID id, double normalized, int32 frame = 0);

@@ -38,13 +38,21 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
         unreported_.raise();
 }
 
-void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
+bool OutputEvents::isEcho(clap_id id, double normalized, std::uint64_t buffersDone) const {
+    return id < params_.size() && buffersDone < params_[id].echoDueBefore.load() &&
+           static_cast<float>(normalized) == params_[id].reportedEdit.load();
+}
+
+void OutputEvents::reportGestures(Vst::IComponentHandler& handler, std::uint64_t buffersDone) {
+    constexpr std::uint64_t kEchoBuffers = 4;
     if (!gestureNews_.take()) return;
     for (Vst::ParamID id = 0; id < params_.size(); ++id) {
         Param& param = params_[id];
         const bool stillOpen = param.gestureOpen.load();  // read first, so that no edit is left behind its end
         if (const auto value = param.edit.take()) {
             if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
+            param.reportedEdit.store(static_cast<float>(*value));
+            param.echoDueBefore.store(buffersDone + kEchoBuffers);
             handler.performEdit(id, *value);
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);

@@ -26,8 +26,12 @@ public:
         clap_output_events_t list;
     };
 
+    // A host sends each edit back with a buffer soon after it was told. By then the editor may have moved on, and the
+    // old value would take back the newer edit and count as automation, which undo leaves alone.
+    bool isEcho(clap_id id, double normalized, std::uint64_t buffersDone) const;
+
     // Main thread.
-    void reportGestures(Vst::IComponentHandler& handler);
+    void reportGestures(Vst::IComponentHandler& handler, std::uint64_t buffersDone);
     // True when values changed that no buffer could carry, so that the host has to read them all again.
     bool takeUnreported() { return unreported_.take(); }
 
@@ -35,6 +39,8 @@ private:
     struct Param {
         Shared<bool> gestureOpen;
         MarkedValue<double> edit;
+        Shared<float> reportedEdit;  // some hosts keep no more than a float
+        Shared<std::uint64_t> echoDueBefore;
         bool hostIsEditing = false;  // main thread
     };
 

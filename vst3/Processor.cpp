@@ -121,24 +121,30 @@ tresult Processor::setProcessing(TBool processing) {
 }
 
 tresult Processor::process(Vst::ProcessData& data) {
-    ClapInstance& clap = bridge_.clap();
     events_.read(data);
-    const OutputEvents::Receiver receiver(bridge_.outputEvents(), data.outputParameterChanges);
+    events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isEcho(id, normalized); });
     float** channels = data.numSamples > 0 ? stereoChannels(data) : nullptr;
-
-    // A call that only carries parameters must not look like running audio, or edits would wait for more of it.
-    const bool carriesSound = data.numSamples > 0 || (data.inputEvents && data.inputEvents->getEventCount() > 0);
-    if (carriesSound || !clap.flushIfStopped(events_.list(), receiver.list)) {
-        if (clap.startProcessing()) {
-            render(data, channels, receiver.list);
-        } else {
-            clap.flushIfStopped(events_.list(), receiver.list);
-            for (int32 i = 0; channels && i < kStereo; ++i) std::fill_n(channels[i], data.numSamples, 0.0f);
-        }
-    }
+    deliver(data, channels) ? events_.clear() : events_.postpone();
     if (channels) data.outputs[0].silenceFlags = 0;
     bridge_.noteBufferDone();
     return kResultOk;
+}
+
+// False when the main thread is flushing just now. It cannot be waited for, and the first buffer's notes must not be
+// lost to it.
+bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
+    ClapInstance& clap = bridge_.clap();
+    const OutputEvents::Receiver receiver(bridge_.outputEvents(), data.outputParameterChanges);
+
+    // A call that only carries parameters must not look like running audio, or edits would wait for more of it.
+    const bool carriesSound = data.numSamples > 0 || (data.inputEvents && data.inputEvents->getEventCount() > 0);
+    if (!carriesSound && clap.flushIfStopped(events_.list(), receiver.list)) return true;
+    if (clap.startProcessing()) {
+        render(data, channels, receiver.list);
+        return true;
+    }
+    for (int32 i = 0; channels && i < kStereo; ++i) std::fill_n(channels[i], data.numSamples, 0.0f);
+    return !clap.isActive() && clap.flushIfStopped(events_.list(), receiver.list);
 }
 
 void Processor::render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out) {

@@ -45,6 +45,7 @@ protected:
 private:
     static constexpr std::size_t kMaxEventsPerBuffer = 4096;
 
+    bool deliver(const Vst::ProcessData& data, float** channels);
     void render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out);
 
     Bridge& bridge_;

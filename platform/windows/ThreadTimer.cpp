@@ -30,8 +30,12 @@ private:
     static void CALLBACK onMessage(HWND window, UINT, UINT_PTR, DWORD) noexcept {
         const auto* self = reinterpret_cast<const ThreadTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!self) return;
-        const auto onTimer = self->onTimer_;  // it may destroy this timer
-        onTimer();
+        try {
+            const auto onTimer = self->onTimer_;  // it may destroy this timer
+            onTimer();
+        } catch (...) {
+            // No exception may enter the host's message loop.
+        }
     }
 
     HWND window_;

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/windows/FileDialogs.h"
+#include "platform/windows/ThreadTimer.h"
 
 namespace virela::platform {
 namespace {
@@ -36,6 +37,7 @@ LPARAM keyData(int virtualKey, bool down) {
 
 WebView2View::~WebView2View() {
     alive_.reset();
+    dialogTimer_.reset();
     if (noticeWindow_) DestroyWindow(noticeWindow_);
     if (controller_) controller_->Close();
 }
@@ -207,10 +209,23 @@ bool WebView2View::isAltHeld() const {
     return front && (front == GetAncestor(parent_, GA_ROOT) || front == (owner ? owner : parent_));
 }
 
+// The page asks from inside one of the runtime's events, where WebView2 supports no message loop: it would deliver
+// nothing more, and the host could close the view under that event. So the dialog opens once the event has returned.
 void WebView2View::chooseFile(const FileDialog& dialog, std::function<void(const std::string&)> onChosen) {
+    if (dialogTimer_ || dialogOpen_) return;
+    dialogTimer_ = startThreadTimer(std::chrono::milliseconds(0), [this, dialog, onChosen = std::move(onChosen)] {
+        dialogTimer_.reset();
+        runDialog(dialog, onChosen);
+    });
+}
+
+void WebView2View::runDialog(const FileDialog& dialog, const std::function<void(const std::string&)>& onChosen) {
     const auto alive = liveness();
+    dialogOpen_ = true;
     const auto path = showFileDialog(GetAncestor(parent_, GA_ROOT), dialog);
-    if (path && !alive.expired()) onChosen(*path);
+    if (alive.expired()) return;
+    dialogOpen_ = false;
+    if (path) onChosen(*path);
 }
 
 void WebView2View::openFolder(const std::string& path) {

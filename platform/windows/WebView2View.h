@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Timer.h"
 #include "platform/WebView.h"
 #include "platform/windows/Com.h"
 #include "platform/windows/WebView2Api.h"
@@ -35,6 +36,7 @@ private:
     void configureController();
     void configureSettings();
     void subscribe();
+    void runDialog(const FileDialog& dialog, const std::function<void(const std::string&)>& onChosen);
 
     template <typename Handler, typename Arguments>
     ComPtr<Handler> eventHandler(REFIID id, void (WebView2View::*handle)(Arguments*));
@@ -55,6 +57,8 @@ private:
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> webView_;
     HWND noticeWindow_ = nullptr;
+    std::unique_ptr<Timer> dialogTimer_;
+    bool dialogOpen_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -24,8 +24,8 @@ bool EditorSession::guiIsApiSupported(const char* api, bool floating) {
     return !floating && api && std::string_view(api) == platform::windowApiName();
 }
 
-bool EditorSession::guiCreate(const char* api, bool floating) {
-    if (!guiIsApiSupported(api, floating)) return false;
+bool EditorSession::guiCreate(bool floating) {
+    if (floating) return false;
     const std::scoped_lock lock(core_.stateMutex);
     guiDestroy();
     desktop_ = platform::createDesktop();

@@ -19,7 +19,7 @@ public:
     ~EditorSession() { release(); }
 
     static bool guiIsApiSupported(const char* api, bool floating);
-    bool guiCreate(const char* api, bool floating);
+    bool guiCreate(bool floating);
     void guiDestroy();
     bool guiSetParent(platform::NativeWindow parent);
 

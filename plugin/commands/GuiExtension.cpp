@@ -23,8 +23,8 @@ bool giveSize(PixelSize size, std::uint32_t* width, std::uint32_t* height) {
 
 bool isApiSupported(Plugin, const char* api, bool floating) { return EditorSession::guiIsApiSupported(api, floating); }
 
-bool create(Plugin plugin, const char* api, bool floating) {
-    return enter(plugin, "gui.create", [&](EditorSession& editor) { return editor.guiCreate(api, floating); });
+bool create(Plugin plugin, const char* /*api*/, bool floating) {
+    return enter(plugin, "gui.create", [&](EditorSession& editor) { return editor.guiCreate(floating); });
 }
 
 void destroy(Plugin plugin) {

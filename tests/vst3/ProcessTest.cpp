@@ -3,6 +3,7 @@
 #include "tests/support/Rig.h"
 #include "tests/support/Signal.h"
 #include "tests/vst3host/Vst3Rig.h"
+#include "vst3/InputEvents.h"
 #include "vst3/OutputEvents.h"
 
 namespace virela::test {
@@ -217,6 +218,27 @@ TEST(Vst3, CopesWithCallsInAnyOrderAndWithFloodsOfAutomation) {
     EXPECT_EQ(view->removed(), kResultOk);
 }
 
+TEST(Vst3, EventsThatCouldNotBeDeliveredOpenTheNextBuffer) {
+    EventList notes;
+    Vst::ProcessData data;
+    data.numSamples = kBuffer;
+    data.inputEvents = &notes;
+    InputEvents events(16);
+    notes.events = {noteOn(200, 0, 61), {.type = Vst::Event::kDataEvent}, noteOn(100, 0, 60)};
+    events.read(data);
+    events.postpone();
+    notes.events = {noteOn(0, 0, 62)};
+    events.read(data);
+
+    const clap_input_events_t& list = events.list();
+    ASSERT_EQ(list.size(&list), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& note = *reinterpret_cast<const clap_event_note_t*>(list.get(&list, i));
+        EXPECT_EQ(note.key, 60 + i);
+        EXPECT_EQ(note.header.time, 0u);
+    }
+}
+
 TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
     HostObject host;
     OutputEvents events(4);
@@ -231,12 +253,17 @@ TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
         push(hosting::paramEvent(id, 0.25));
     }
     gesture(CLAP_EVENT_PARAM_GESTURE_END, 1);
-    events.reportGestures(host);
+    events.reportGestures(host, 10);
     push(hosting::paramEvent(2, 0.5));
     gesture(CLAP_EVENT_PARAM_GESTURE_END, 2);
-    events.reportGestures(host);
+    events.reportGestures(host, 11);
     EXPECT_EQ(host.calls,
               (Texts{"begin 1", "edit 1 0.250000", "end 1", "begin 2", "edit 2 0.250000", "edit 2 0.500000", "end 2"}));
+
+    EXPECT_TRUE(events.isEcho(2, 0.5, 12));
+    EXPECT_FALSE(events.isEcho(2, 0.75, 12)) << "the host's own value";
+    EXPECT_FALSE(events.isEcho(2, 0.5, 100)) << "automation that plays the edit back";
+    EXPECT_FALSE(events.isEcho(0, 0.0, 0)) << "never edited";
 
     EXPECT_FALSE(events.takeUnreported());
     push(hosting::paramEvent(3, 1.0));

@@ -138,17 +138,21 @@ TEST_F(WebView2, TheSaveDialogAnswersUnlessTheEditorHasClosedBehindIt) {
     const TempFolder folder;
     for (const bool closes : {false, true}) {
         const std::string name = closes ? "late" : "Glöckchen";
+        bool confirmed = false;
         // The dialog's own message loop runs this.
         const auto user =
             desktop.startTimer(reinterpret_cast<platform::NativeWindow>(window), std::chrono::milliseconds(200), [&] {
                 const HWND dialog = GetActiveWindow();
                 if (GetWindow(dialog, GW_OWNER) != window) return;
                 if (closes) host.reset();
+                confirmed = true;
                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             });
         runtime.postMessage(
             kOrigin,
             pageMessage("__exportTavro", "{\"content\":\"text\",\"filename\":" + jsonText(folder / name) + '}'));
+        EXPECT_FALSE(confirmed) << "no dialog may run inside the runtime's event";
+        ASSERT_TRUE(pumpUntil([&] { return confirmed; }));
         EXPECT_EQ(folder.read(name + ".tavro"), closes ? "<unreadable>" : "text");
         const bool answered = contains(joined(std::exchange(runtime.scripts, {})), "virelaPresetSaveResult(true");
         EXPECT_EQ(answered, !closes);

@@ -120,10 +120,19 @@ std::vector<std::string> TestWindow::takeKeys() {
     return keys;
 }
 
-void TestWindow::click(int x, int y) {
+void TestWindow::movePointer(int x, int y) {
     XTestFakeMotionEvent(state_->display, -1, x, y, CurrentTime);
-    for (const bool down : {true, false}) XTestFakeButtonEvent(state_->display, Button1, down, CurrentTime);
     XSync(state_->display, False);
+}
+
+void TestWindow::setButton(bool down) {
+    XTestFakeButtonEvent(state_->display, Button1, down, CurrentTime);
+    XSync(state_->display, False);
+}
+
+void TestWindow::click(int x, int y) {
+    movePointer(x, y);
+    for (const bool down : {true, false}) setButton(down);
 }
 
 void TestWindow::setKey(const char* name, bool down) {

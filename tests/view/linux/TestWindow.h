@@ -29,6 +29,8 @@ public:
     // The keys that have reached the window itself since the last call, as "+name" and "-name".
     std::vector<std::string> takeKeys();
 
+    void movePointer(int x, int y);
+    void setButton(bool down);
     void click(int x, int y);
     void setKey(const char* name, bool down);
     void type(const std::string& text);

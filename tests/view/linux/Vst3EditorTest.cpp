@@ -1,3 +1,4 @@
+#include "model/Parameters.h"
 #include "tests/view/linux/TestWindow.h"
 #include "tests/vst3host/Vst3Rig.h"
 
@@ -39,6 +40,59 @@ TEST(Vst3Editor, OpensResizesAndReopensOnTheHostsLoop) {
     ASSERT_EQ(attach(*nextView), kResultOk);
     EXPECT_TRUE(await([&] { return window.childSize() == platform::PixelSize{875, 500}; }));
     nextView->removed();
+    awaitBrowserExit();
+}
+
+// The host's calls, with a run of edits as one.
+std::vector<std::string> outline(std::vector<std::string> calls) {
+    for (std::string& call : calls)
+        if (call.starts_with("edit")) call.resize(call.rfind(' '));
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+    return calls;
+}
+
+TEST(Vst3Editor, AKnobDragIsOneEditThatMarksTheProjectDirty) {
+    constexpr int kKnobX = 648, kKnobY = 87;  // the first filter's cutoff, on the page at its natural size
+    Vst3Rig rig;
+    rig.activate(48000, 256);
+    std::vector<float> left(256), right(256);
+    const auto await = [&](const auto& condition) {
+        return waitUntil(condition, [&] {
+            rig.process(left, right);
+            rig.host.loop->turn();
+        });
+    };
+
+    TestWindow window{{840, 480}};
+    const auto view = owned(rig.controller->createView(Vst::ViewType::kEditor));
+    ViewRect size(0, 0, 840, 480);
+    view->setFrame(&rig.host);
+    view->onSize(&size);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE(await([&] { return window.colourCount() > 20; }));
+    int turns = 0;
+    await([&] { return ++turns > 200; });  // the page is drawn before its start-up is over
+    ASSERT_EQ(rig.host.calls, std::vector<std::string>{}) << "opening the editor changes nothing";
+
+    const auto cutoff = [&] { return rig.controller->getParamNormalized(kParamCutoffA); };
+    window.movePointer(kKnobX, kKnobY);
+    window.setButton(true);
+    for (const int down : {15, 30, 45}) {
+        const double before = cutoff();
+        const std::size_t told = rig.host.calls.size();
+        window.movePointer(kKnobX, kKnobY + down);
+        if (!await([&] { return cutoff() < before && rig.host.calls.size() > told; })) break;
+    }
+    window.setButton(false);
+
+    const std::string id = std::to_string(kParamCutoffA);
+    EXPECT_TRUE(await([&] { return std::ranges::count(rig.host.calls, "end " + id) > 0; }));
+    EXPECT_TRUE(await([&] { return std::erase(rig.host.calls, "dirty") == 1; }));
+    ASSERT_EQ(outline(rig.host.calls), (std::vector{"begin " + id, "edit " + id, "end " + id}));
+    EXPECT_GE(rig.host.calls.size(), 5u);
+    EXPECT_EQ(rig.host.calls.end()[-2], "edit " + id + ' ' + std::to_string(cutoff()));
+
+    view->removed();
     awaitBrowserExit();
 }
 
