@@ -1,5 +1,5 @@
 import { DIVISIONS, MAX_STEPS, type SlotTarget } from '../params';
-import { definedMembers, isNumber, numberOr, objectOf, oneOf } from '../util/json';
+import { definedMembers, isNumber, type JsonObject, numberOr, objectOf, oneOf } from '../util/json';
 import { clamp, clampUnit, range } from '../util/numbers';
 import { type Pair, type PairIndex } from './lfo';
 
@@ -11,6 +11,9 @@ export const MORPH_TARGET = LANE_TARGETS.length;
 
 /** A step below this level is off. */
 export const STEP_OFF_BELOW = 0.001;
+
+export const FREE_RATE_HZ = { min: 0.1, max: 50 } as const;
+export const MAX_DELAY_MULTIPLE = 64;
 
 const DEFAULT_TRIGGER_KEYS: Pair<number> = [72, 73];
 
@@ -66,11 +69,24 @@ export function changeLane(lane: Lane, changes: Partial<Lane>): Lane {
 
 export const readSteps = (stored: unknown[]) => stored.slice(0, MAX_STEPS).map((step) => clampUnit(numberOr(step, 0)));
 
+const within = (stored: unknown, min: number, max: number) => (isNumber(stored) ? clamp(stored, min, max) : undefined);
+const whole = (stored: unknown, min: number, max: number) =>
+  isNumber(stored) ? clamp(Math.round(stored), min, max) : undefined;
+
+/** The numbers that a lane and a morph side's lane both have, within the ranges that the engine plays. */
+export const readLaneNumbers = (lane: JsonObject) => ({
+  freeRate: within(lane.freeRate, FREE_RATE_HZ.min, FREE_RATE_HZ.max),
+  syncDiv: whole(lane.syncDiv, 0, DIVISIONS.length - 1),
+  runMode: whole(lane.runMode, RunMode.FreeRate, RunMode.Synced),
+  stepCount: whole(lane.stepCount, 0, MAX_STEPS),
+  target: whole(lane.target, 0, MORPH_TARGET),
+  delayDiv: within(lane.delayDiv, 0, Infinity),
+  delayMul: whole(lane.delayMul, -MAX_DELAY_MULTIPLE, MAX_DELAY_MULTIPLE),
+});
+
 /** Lays the usable members of a stored lane object over a lane. */
 export function readLane(base: Lane, stored: unknown): Lane {
   const lane = objectOf(stored);
-  const whole = (value: unknown, min: number, max: number) =>
-    isNumber(value) ? clamp(Math.round(value), min, max) : undefined;
   const flag = (value: unknown) => (value === undefined ? undefined : Boolean(value));
   return changeLane(base, {
     stepCount: MAX_STEPS,
@@ -78,15 +94,9 @@ export function readLane(base: Lane, stored: unknown): Lane {
       enabled: flag(lane.enabled),
       steps: Array.isArray(lane.steps) ? readSteps(lane.steps) : undefined,
       ties: Array.isArray(lane.ties) ? lane.ties.slice(0, MAX_STEPS).map(Boolean) : undefined,
-      stepCount: numberOr(lane.stepCount, undefined),
-      runMode: whole(lane.runMode, RunMode.FreeRate, RunMode.Synced),
-      freeRate: numberOr(lane.freeRate, undefined),
-      syncDiv: whole(lane.syncDiv, 0, DIVISIONS.length - 1),
+      ...readLaneNumbers(lane),
       triggerKey: whole(lane.triggerKey, -1, 127),
-      delayDiv: numberOr(lane.delayDiv, undefined),
-      delayMul: numberOr(lane.delayMul, undefined),
       snapEnabled: flag(lane.snapEnabled),
-      target: whole(lane.target, 0, MORPH_TARGET),
       mode: oneOf(lane.mode, ['bipolar', 'absolute'] as const),
       rankEncoded: flag(lane.rankEncoded),
       absDegrees: flag(lane.absDegrees),

@@ -79,14 +79,14 @@ export const laneMorphs = (sides: Sides, index: PairIndex): boolean =>
 function blendLane(lane: Lane, index: PairIndex, sides: HeldSides, fader: number): Lane {
   const [a, b] = [sides.A[LANE_MEMBERS[index]] ?? {}, sides.B[LANE_MEMBERS[index]] ?? {}];
   const near = fader < 0.5 ? a : b;
-  const carried = (member: 'freeRate' | 'runMode' | 'syncDiv' | 'delayDiv') =>
-    (a[member] ?? -1) >= 0 && (b[member] ?? -1) >= 0;
+  const carried = (member: keyof SideLane) => a[member] !== undefined && b[member] !== undefined;
   return changeLane(
     lane,
     definedMembers({
       freeRate: carried('freeRate') ? lerp(a.freeRate!, b.freeRate!, fader) : undefined,
-      ...recordOf(['runMode', 'syncDiv', 'delayDiv'], (member) => (carried(member) ? near[member] : undefined)),
-      delayMul: a.delayMul !== undefined && b.delayMul !== undefined ? near.delayMul : undefined,
+      ...recordOf(['runMode', 'syncDiv', 'delayDiv', 'delayMul'], (member) =>
+        carried(member) ? near[member] : undefined,
+      ),
       ...(laneMorphs(sides, index) && {
         stepCount: near.steps!.length,
         steps: near.steps,

@@ -28,7 +28,7 @@ import {
   recordOf,
   sameJson,
 } from '../util/json';
-import { type Lane, readSteps } from './lane';
+import { type Lane, readLaneNumbers, readSteps } from './lane';
 import {
   LFO_FIELDS,
   type LfoFields,
@@ -66,20 +66,16 @@ const LANE_SETTINGS = [
   ['delayMul', 'delaymul'],
 ] as const;
 
-const LANE_NUMBERS = [
-  'freeRate',
-  'syncDiv',
-  'runMode',
-  'stepCount',
-  'target',
-  'delayDiv',
-  'delayMul',
-  'absDegrees',
-] as const;
+/** A negative value of these stands for a setting that the side does not carry. */
+const UNSET_WHEN_NEGATIVE = ['freeRate', 'runMode', 'syncDiv', 'delayDiv'] as const;
 
 const sanitiseLane = (lane: JsonObject): SideLane =>
   definedMembers({
-    ...recordOf(LANE_NUMBERS, (member) => numberOr(lane[member], undefined)),
+    ...readLaneNumbers({
+      ...lane,
+      ...recordOf(UNSET_WHEN_NEGATIVE, (member) => (numberOr(lane[member], -1) < 0 ? undefined : lane[member])),
+    }),
+    absDegrees: numberOr(lane.absDegrees, undefined),
     steps: Array.isArray(lane.steps) ? readSteps(lane.steps) : undefined,
     ties: Array.isArray(lane.ties) ? lane.ties.slice(0, MAX_STEPS).map((tie) => (tie ? 1 : 0)) : undefined,
   });
@@ -136,7 +132,7 @@ function encodeLane(index: PairIndex, lane: SideLane | undefined, absDegrees: bo
   if (lane && index === 1) json[`${prefix}target`] = lane.target ?? 0;
   for (const [member, ending] of LANE_SETTINGS) {
     const value = lane?.[member];
-    if (value !== undefined && (value >= 0 || member === 'delayMul')) json[prefix + ending] = value;
+    if (value !== undefined) json[prefix + ending] = value;
   }
   if (lane?.absDegrees ?? absDegrees) json[`${prefix}absdeg`] = 1;
   return json;

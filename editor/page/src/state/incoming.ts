@@ -14,15 +14,22 @@ const FADER_ECHO_MS = 150;
 /** The latest reported fader position, until the next frame shows it. */
 let unshownFader: Position | undefined;
 
-export function takeUnshownFader(): Position | undefined {
-  const position = unshownFader;
-  unshownFader = undefined;
+/** The fader parameter as the plug-in has reported it since its last view state, whose own note of it may be older. */
+let reportedFader: Position | undefined;
+
+/** For a view state, which shows the fader at once. Frames can pass between the parameters and the state after them. */
+export function takeReportedFader(): Position | undefined {
+  const position = reportedFader;
+  reportedFader = unshownFader = undefined;
   return position;
 }
 
+/** Blends even where the fader has not moved: the report after a load mends what late parameter changes overwrote. */
 function showFader() {
-  const position = takeUnshownFader();
-  if (position === undefined || Math.abs(position - getSound().values.crossfader) < 1e-6) return;
+  if (unshownFader === undefined) return;
+  const shown = asPosition(getSound().values.crossfader);
+  const position = Math.abs(unshownFader - shown) < 1e-6 ? shown : unshownFader;
+  unshownFader = undefined;
   withoutEcho(() => useSound.setState(soundAt(getSound(), position)));
 }
 
@@ -41,8 +48,9 @@ export function receiveParam(name: unknown, value: unknown): void {
   const { values, lfos } = getSound();
   const { lfo, field } = LFO_FIELD_BY_KEY.get(key) ?? {};
   if (key === 'crossfader') {
-    useSound.setState({ restingFader: asPosition(value) });
-    moveFaderNextFrame(asPosition(value));
+    reportedFader = asPosition(value);
+    useSound.setState({ restingFader: reportedFader });
+    moveFaderNextFrame(reportedFader);
   } else if (lfo !== undefined && field) {
     const plain = wireToLfoField(field, wire);
     if (plain !== lfos[lfo][field]) useSound.setState({ lfos: withItem(lfos, lfo, { ...lfos[lfo], [field]: plain }) });

@@ -30,7 +30,7 @@ import {
 import { writeValues } from './edits';
 import { noteStateReceived, takeRepeatedAnswer } from './handshake';
 import { INIT_NAME } from './identity';
-import { takeUnshownFader } from './incoming';
+import { takeReportedFader } from './incoming';
 import { sendPicks } from './picks';
 import { restoreIdentity } from './presets';
 import { resendSide } from './sides';
@@ -74,7 +74,7 @@ function restoreSound(stored: JsonObject) {
     return isObject(copy) ? copy : null;
   });
   const degrees = storedDegrees(stored.selectedDegrees);
-  const fader = takeUnshownFader() ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader));
+  const fader = takeReportedFader() ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader));
   const sound: Sound = {
     values: { ...before.values, ...restoredLocks(stored) },
     lfos,
@@ -111,7 +111,7 @@ function restoreView(stored: JsonObject) {
 
 /** A project without a view state gets the default patch's two cables, in the slots that it does not use itself. */
 function startFresh() {
-  const fader = takeUnshownFader() ?? getSound().restingFader;
+  const fader = takeReportedFader() ?? getSound().restingFader;
   useSound.setState({
     ...soundAt({ ...getSound(), sides: NO_SIDES }, fader),
     copies: { A: null, B: null },

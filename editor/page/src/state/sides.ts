@@ -66,7 +66,9 @@ export const useSideUnsaved = (letter: SideLetter) =>
   useSound((sound) => {
     const [side, capture, fader] = [sound.sides[letter], sound.captures[letter], sound.values.crossfader];
     if (!side || nearSide(fader) !== letter) return false;
-    return !(capture?.side === side && capture.fader === fader) && sideDiffers(sound, side);
+    // A capture into a pair changes the blend that shows. A lone side takes no edits, so it stays the captured object.
+    const justCaptured = bothHeld(sound.sides) && capture?.side === side && capture.fader === fader;
+    return !justCaptured && sideDiffers(sound, side);
   });
 
 export const useMidpointSwitch = () => useSound(({ sides }) => switchesAtMidpoint(sides));

@@ -120,7 +120,12 @@ test('an unanswered start waits, gives up and can be tried again', async ({ unop
   const readies = () => namesSent(editor).filter((name) => name === '__ready').length;
   editor.lose = ({ name }) => name === '__ready';
   await editor.load();
-  await editor.page.getByText('loading your sound').waitFor();
+  for (const sent of [2, 3, 4]) {
+    await editor.letTimePass();
+    await editor.page.getByText('loading your sound').waitFor();
+    expect(readies()).toBe(sent);
+  }
+  await editor.letTimePass();
   await editor.page.getByText('your sound has not loaded').waitFor();
   expect(readies()).toBe(4);
   expect(await editor.page.locator('[data-held]').count()).toBe(1);
@@ -128,6 +133,7 @@ test('an unanswered start waits, gives up and can be tried again', async ({ unop
   // The press itself is lost as well; the retry after it gets through.
   editor.lose = ({ name }) => name === '__ready' && readies() === 5;
   await editor.button('try again').click();
+  await editor.letTimePass();
   await editor.page.locator('[data-held]').waitFor({ state: 'detached' });
   expect(readies()).toBe(6);
 });
@@ -222,4 +228,54 @@ test('the capture that completes a pair leaves the page with the sides that the 
   const { snapshotA, snapshotB, snapshotADsp, snapshotBDsp } = await editor.storedState();
   expect(snapshotBDsp.fold).toBeGreaterThan(0.3);
   expect([snapshotA.fold, snapshotB.fold]).toEqual(near([snapshotADsp.fold, snapshotBDsp.fold], 5));
+});
+
+test('a lone side is marked once the sound has been edited away from it', async ({ editor }) => {
+  const sideA = editor.page.locator('[data-tip^="morph.a"]');
+  await editor.importPreset(presetDocument());
+  await sideA.click();
+  await editor.settle();
+  expect(await sideA.getAttribute('aria-description')).toBeNull();
+  await editor.drag(foldKnob(editor), { x: 0, y: -120 });
+  expect(await sideA.getAttribute('aria-description')).toBe('changed since its capture');
+});
+
+test('what the host automated behind a closed editor shows as it sounds', async ({ editor }) => {
+  await editor.close();
+  for (const [key, value] of Object.entries({ fold: 0.5, crossfader: 0.4 })) {
+    await editor.host.ask('param', { key, value });
+    await editor.host.ask('render', { frames: 4800 });
+  }
+  await editor.open();
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('3.9');
+
+  // The view may draw a frame between a parameter and the view state, whose fader position is an older one.
+  await editor.page.evaluate(`virelaSetParam('crossfader', 0.4)`);
+  await editor.settle();
+  const stale = JSON.stringify({ ...(await editor.storedState()), crossfaderPos: 0 });
+  await editor.page.evaluate(`virelaSetUIState(${JSON.stringify(stale)})`);
+  expect((await editor.storedState()).crossfaderPos).toBeCloseTo(0.4);
+});
+
+test('a patch that goes unanswered or is refused says so', async ({ editor }) => {
+  editor.lose = ({ name }) => name === '__applyPatch';
+  await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
+  await editor.letTimePass();
+  await editor.page.getByText("couldn't reach the plugin").waitFor();
+
+  await editor.host.ask('message', { name: '__applyPatch', value: '{"gen":1}' });
+  await editor.page.getByText("couldn't load this preset (params)").waitFor();
+  await expect.poll(() => foldKnob(editor).getAttribute('aria-valuetext')).toBe('1.8');
+  expect(await editor.page.locator('.preset-name [role="status"]').textContent()).toBe('init');
+});
+
+test('a preset whose every number is out of range loads and leaves the page standing', async ({ editor }) => {
+  // The slots stay free for the sections, which such numbers switch on.
+  const sound = { ...writeTavroFile('Wild', randomState(seededRandom(5), true)), mod: undefined };
+  for (const wild of [-7.5, 99.5, 1e300]) {
+    const text = JSON.stringify(sound, (_, value) => (typeof value === 'number' ? wild : value));
+    await editor.importPreset({ ...JSON.parse(text), name: `Wild ${wild}` });
+    expect((await editor.storedState()).presetName).toBe(`Wild ${wild}`);
+    expect(await editor.page.locator('#root').innerHTML()).not.toMatch(/NaN|Infinity|undefined/);
+  }
 });

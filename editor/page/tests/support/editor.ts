@@ -30,6 +30,22 @@ const VIEW_SCRIPT = `
   window.chrome = { webview: {} };
   window.webkit = { messageHandlers: { virela: { postMessage: (message) => void toPlugin(JSON.stringify(message)) } } };`;
 
+/** Timers of seconds (retries, time-outs, armed buttons) wait for `Editor.letTimePass`, however slow the machine is. */
+const LONG_TIMERS_SCRIPT = `{
+  const held = new Map();
+  for (const [kind, shortest] of [['Timeout', 2000], ['Interval', 1000]]) {
+    const [set, clear] = [window['set' + kind], window['clear' + kind]];
+    window['set' + kind] = (run, delay, ...values) => {
+      if (!(delay >= shortest)) return set(run, delay, ...values);
+      const id = set(() => {}, 2 ** 30);
+      held.set(id, () => (kind === 'Timeout' && held.delete(id), run(...values)));
+      return id;
+    };
+    window['clear' + kind] = (id) => (held.delete(id), clear(id));
+  }
+  window.runLongTimers = () => [...held.keys()].forEach((id) => held.get(id)?.());
+}`;
+
 export class Editor {
   readonly home = mkdtempSync(join(tmpdir(), 'virela-page-'));
   readonly library = join(this.home, 'Tavros', 'Virela');
@@ -55,9 +71,7 @@ export class Editor {
   /** Loads the page, as a fresh editor window if one was open. `query` holds address options such as '?side=back'. */
   async load(query = ''): Promise<void> {
     if (this.page) {
-      await this.settle();
-      await this.page.close();
-      await this.host.ask('close');
+      if (!this.page.isClosed()) await this.close();
       await this.host.ask('open');
     }
     this.sent = [];
@@ -76,9 +90,16 @@ export class Editor {
       this.sent.push(message);
       if (!this.lose(message) && this.running) this.host.ask('message', { text }).catch((error) => this.note(error));
     });
-    await page.addInitScript(VIEW_SCRIPT);
+    await page.addInitScript(VIEW_SCRIPT + LONG_TIMERS_SCRIPT);
     this.page = page;
     await page.goto(`${ORIGIN}/${query}`);
+  }
+
+  /** Closes the editor window; the plug-in plays on. */
+  async close(): Promise<void> {
+    await this.settle();
+    await this.page.close();
+    await this.host.ask('close');
   }
 
   /** Loads the page and waits until it shows the plug-in's sound. */
@@ -95,6 +116,12 @@ export class Editor {
       await this.delivery;
       await this.page.evaluate('new Promise(requestAnimationFrame).then(() => void window.virelaFlushUiState?.())');
     }
+  }
+
+  /** Fires each of the page's long timers once. */
+  async letTimePass(): Promise<void> {
+    await this.page.evaluate('runLongTimers()');
+    await this.settle();
   }
 
   /** The plug-in's own parameter values in plain units, once the page's edits have arrived. */

@@ -1,9 +1,9 @@
 // The rates, keys and delays of the motion lanes, and their texts.
-import { RunMode } from '../../sound/lane';
+import { FREE_RATE_HZ, MAX_DELAY_MULTIPLE, RunMode } from '../../sound/lane';
 import { clamp, clampUnit, leastBy } from '../../util/numbers';
 
-const SLOWEST_HZ = 0.1;
-const RATE_SPAN = 500;
+const SLOWEST_HZ = FREE_RATE_HZ.min;
+const RATE_SPAN = FREE_RATE_HZ.max / SLOWEST_HZ;
 
 /** A free rate's place on its curve, 0..1, and the way back. */
 export const freeRatePosition = (rate: number) => Math.log(rate / SLOWEST_HZ) / Math.log(RATE_SPAN);
@@ -44,8 +44,9 @@ export const nearestDelayDivision = (beats: number) =>
 
 /** A lane that waits for keys cannot run early, nor more than two bars late. */
 export function limitDelayMultiple(multiple: number, beats: number, runMode: number): number {
-  if (runMode === RunMode.FreeRate || runMode === RunMode.Synced) return clamp(multiple, -64, 64);
-  return clamp(multiple, 0, beats > 0 ? Math.floor(8 / beats + 1e-9) : 64);
+  if (runMode === RunMode.FreeRate || runMode === RunMode.Synced)
+    return clamp(multiple, -MAX_DELAY_MULTIPLE, MAX_DELAY_MULTIPLE);
+  return clamp(multiple, 0, beats > 0 ? Math.floor(8 / beats + 1e-9) : MAX_DELAY_MULTIPLE);
 }
 
 export function delayText(beats: number, multiple: number): string {
