@@ -1,4 +1,5 @@
 // What a knob shows of the cables that move it. Only the smallest parts here listen to the feed.
+import { useShallow } from 'zustand/react/shallow';
 import {
   asPosition,
   type ControlKey,
@@ -42,13 +43,20 @@ function Swing({ slot, radius, ...knob }: KnobPlace & { slot: number; radius: nu
 
 function CableRing({ cable, ring, ...knob }: KnobPlace & { cable: Cable; ring: number }) {
   const counts = useSound(({ values }) => countsAt(cable, values.crossfader));
+  // The engine's reach includes what other cables do to this one's depth.
+  const reach = useFeed(
+    useShallow(({ slots }): [number, number] => {
+      const { active, rangeLow, rangeHigh } = slots[cable.slot]!;
+      return active ? [rangeLow, rangeHigh] : cableSpan(cable);
+    }),
+  );
   const radius = RING.modulation + Math.min(ring, MOST_RINGS - 1) * RING_SPACING;
   return (
     <g
       className={classes('knob-cable', !(cable.sounds && counts) && 'is-silent')}
       style={tinted(colourOfSource(cable.source))}
     >
-      <path className="knob-reach" d={arcOver(knob, ...cableSpan(cable), radius)} />
+      <path className="knob-reach" d={arcOver(knob, ...reach, radius)} />
       <Swing slot={cable.slot} radius={radius} {...knob} />
     </g>
   );

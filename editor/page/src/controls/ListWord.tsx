@@ -30,7 +30,8 @@ export function Menu({ anchor, label, options, chosen, onChoose, onClose, column
 
   const onKeyDown = (event: KeyboardEvent) => {
     const item = event.target as HTMLElement;
-    if (event.key === 'Escape') onClose();
+    // Tab would otherwise turn the plate and leave the menu hanging over its other side.
+    if (event.key === 'Escape' || event.key === 'Tab') onClose();
     else if (event.key === 'ArrowDown') (item.nextElementSibling as HTMLElement | null)?.focus();
     else if (event.key === 'ArrowUp') (item.previousElementSibling as HTMLElement | null)?.focus();
     else return;

@@ -7,7 +7,6 @@ import { type Pair, pairOf } from '../sound/lfo';
 import type { SectionName } from '../sound/sections';
 import { arrayOf, isObject, numberOr, objectOf, sameJson } from '../util/json';
 import { range } from '../util/numbers';
-import { getSound } from './sound';
 
 export const EnvelopeStage = { Delay: 0, Attack: 1, Hold: 2, Decay: 3, Sustain: 4, Release: 5, Idle: 6 } as const;
 
@@ -38,7 +37,6 @@ export interface Feed {
   readonly limiting: boolean;
   readonly peaks: Pair<number>;
   readonly rms: Pair<number>;
-  readonly lfoOutputs: Pair<number>;
   readonly lfoPhases: Pair<number>;
   /** Negative while the LFOs are not linked. */
   readonly lfoLinkPosition: number;
@@ -50,8 +48,6 @@ export interface Feed {
   /** Whether the modulation values below have arrived at all. */
   readonly modLive: boolean;
   readonly modSteps: Pair<number>;
-  /** LFO 1, LFO 2, motion 1 and motion 2 of the displayed voice. */
-  readonly modSources: readonly number[];
   readonly slots: readonly SlotFeed[];
   readonly keyTrackOffsets: Pair<number>;
   /** Where modulation has moved each of the ten section knobs. */
@@ -81,7 +77,6 @@ export const useFeed = create<Feed>(() => ({
   limiting: false,
   peaks: [0, 0],
   rms: [0, 0],
-  lfoOutputs: [0, 0],
   lfoPhases: [0, 0],
   lfoLinkPosition: -1,
   laneSteps: [-1, -1],
@@ -89,7 +84,6 @@ export const useFeed = create<Feed>(() => ({
   lineStep: -1,
   modLive: false,
   modSteps: [-1, -1],
-  modSources: [],
   slots: range(SLOT_COUNT).map(readSlotFeed),
   keyTrackOffsets: [0, 0],
   modPositions: {},
@@ -129,11 +123,7 @@ export const feedCallbacks: Callbacks = {
   virelaSetLimiterState: (limiting) => set({ limiting: Boolean(limiting) }),
   virelaSetPeakLevels: (...levels) =>
     set({ peaks: pairOf((i) => num(levels[i])), rms: pairOf((i) => numberOr(levels[2 + i], get().rms[i])) }),
-  virelaSetLFOOutput: (...values) =>
-    set({
-      lfoOutputs: pairOf((i) => (getSound().lfos[i].enabled ? num(values[i]) : 0)),
-      lfoPhases: pairOf((i) => num(values[2 + i])),
-    }),
+  virelaSetLFOOutput: (...values) => set({ lfoPhases: pairOf((i) => num(values[2 + i])) }),
   virelaSetLfoLinkPos: (position) => set({ lfoLinkPosition: numberOr(position, -1) }),
   virelaSetSeqStep(...sent) {
     const steps = pairOf((i) => numberOr(sent[i], -1));
@@ -153,7 +143,6 @@ export const feedCallbacks: Callbacks = {
     set({
       modLive: true,
       modSteps: kept(get().modSteps, steps),
-      modSources: arrayOf(sent.b).map(num),
       slots: get().slots.map((before, slot) => kept(before, readSlotFeed(arrayOf(sent.c)[slot]))),
     });
   },

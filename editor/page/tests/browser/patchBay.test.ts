@@ -113,3 +113,14 @@ test("moving a cable on side A leaves side B's sound alone", async ({ editor }) 
   expect(amounts).toEqual(near([0, 0.04, 0.1, 0]));
   expect(await slot(editor, 3)).toEqual(near([2, 5, 0.04]));
 });
+
+test('a running lane names the target that it was patched to, and warns when it has none', async ({ editor }) => {
+  const drives = () => editor.page.locator('[data-tip="seq.drives.2"]').textContent();
+  await editor.button('Motion 2').click();
+  expect(await drives()).toBe('FM');
+  await turnTo(editor);
+  await editor.drag(editor.button('Target plug of MOTION 2 to FM'), editor.button('RES A input'));
+  expect(await drives()).toBe('RES A');
+  await editor.drag(editor.button('Target plug of MOTION 2 to RES A'), { x: -200, y: 100 });
+  expect(await drives()).toBe('NO CABLE');
+});

@@ -26,7 +26,8 @@ const alongMeter = (level: number) => clampUnit((20 * Math.log10(level) - METER_
 
 function Channel({ side }: { side: PairIndex }) {
   const rms = useFeed((feed) => alongMeter(feed.rms[side]));
-  const peak = useFeed((feed) => alongMeter(feed.peaks[side]));
+  // The average falls more slowly than the peak, whose tick must not sink into the bar.
+  const peak = useFeed((feed) => alongMeter(Math.max(feed.peaks[side], feed.rms[side])));
   return (
     <span className="meter-channel">
       <span className="bar-fill" style={spanStyle(0, rms)} />

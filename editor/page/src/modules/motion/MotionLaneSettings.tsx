@@ -10,7 +10,8 @@ import { Word } from '../../controls/Word';
 import { DIVISIONS } from '../../params';
 import { type Lane, laneKey, MORPH_TARGET, RunMode } from '../../sound/lane';
 import type { PairIndex } from '../../sound/lfo';
-import { editLane, useFull, useLaneUnrouted, useSound } from '../../state';
+import { countsAt, oscillatorOf, stepOfSource, targetName } from '../../sound/routes';
+import { editLane, useCables, useFull, useLaneUnrouted, useSound } from '../../state';
 import { clamp, wrap } from '../../util/numbers';
 import {
   DELAY_DIVISIONS,
@@ -78,11 +79,23 @@ function Head({ index, lane }: RowProps) {
   );
 }
 
-function Target({ index, lane }: RowProps) {
+/** What a lane drives. Without its own cable it may still be heard through one that was patched on the back. */
+function useTargetWord({ index, lane }: RowProps): { text: string; warning?: boolean } {
   const full = useFull(index);
   const unrouted = useLaneUnrouted(index);
-  const text = full ? '16 IN USE' : unrouted ? 'NO CABLE' : laneLook(index, lane).label.toUpperCase();
-  const className = classes('lane-target', (full || unrouted) && 'is-warning');
+  const cables = useCables(({ source }) => source === `motion ${index + 1}` || stepOfSource(source)?.lane === index);
+  const patchedName = useSound(({ values }) => {
+    const patched = cables.find((cable) => countsAt(cable, values.crossfader));
+    return patched && targetName(patched.target, oscillatorOf(values));
+  });
+  if (full) return { text: '16 IN USE', warning: true };
+  if (!unrouted) return { text: laneLook(index, lane).label.toUpperCase() };
+  return patchedName ? { text: patchedName } : { text: 'NO CABLE', warning: true };
+}
+
+function Target({ index, lane }: RowProps) {
+  const { text, warning } = useTargetWord({ index, lane });
+  const className = classes('lane-target', warning && 'is-warning');
   if (index === 0)
     return (
       <span className={`${className} label`} data-tip="seq.drives.1">

@@ -1,4 +1,5 @@
 import { useRef, useState } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { spanStyle } from '../../controls/Bar';
 import { classes } from '../../controls/classes';
 import { colourOfSource } from '../../controls/KnobModulation';
@@ -25,8 +26,7 @@ import {
   useRatioGuides,
   useSound,
 } from '../../state';
-import { tinted } from '../../theme/colours';
-import { useShallow } from 'zustand/react/shallow';
+import { pitchColour, tinted } from '../../theme/colours';
 import { laneLook, MotionLaneSettings } from './MotionLaneSettings';
 import { MotionLaneSteps } from './MotionLaneSteps';
 import { guideOf, isOff, morphedStepValue } from './steps';
@@ -55,7 +55,7 @@ function MotionStepRow({ index, lane, guides }: { index: PairIndex; lane: Lane; 
   return (
     <div className="step-row" data-tip="seq.step.row" onPointerLeave={() => setPointed(null)}>
       {lane.steps.map((value, step) => {
-        const label = guideOf(value, lane, guides)?.label;
+        const guide = guideOf(value, lane, guides);
         return (
           <div
             key={step}
@@ -63,7 +63,11 @@ function MotionStepRow({ index, lane, guides }: { index: PairIndex; lane: Lane; 
             onPointerEnter={({ currentTarget }) => setPointed({ step, cell: currentTarget })}
           >
             {step + 1}
-            {label && <b className="ellipsis">{label}</b>}
+            {guide && (
+              <b className="ellipsis" style={tinted(pitchColour(guide.ratio))}>
+                {guide.label}
+              </b>
+            )}
             {cablesOf(step).map(({ slot, source }) => (
               <i key={slot} style={tinted(colourOfSource(source))} />
             ))}

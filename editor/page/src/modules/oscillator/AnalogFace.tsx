@@ -5,7 +5,7 @@ import { CableDots, useKnobCables } from '../../controls/KnobModulation';
 import { Segments } from '../../controls/Segments';
 import { ratioReadout } from '../../sound/scale';
 import { setPlain, usePlain, usePosition, useRatioGuides, useSound, useTuning } from '../../state';
-import { RatioLock, useKnobOrNoise, useRatioMarks } from './parts';
+import { PlayingDegree, RatioLock, useKnobOrNoise, useRatioMarks } from './parts';
 
 /** The wave runs through these four, evenly spaced over its range. */
 const WAVES = (['triangle', 'saw', 'square', 'pulse'] as const).map((wave) => ({
@@ -59,7 +59,12 @@ export function AnalogFace() {
           tip="osc.sync"
           name="Sync"
           marks={useRatioMarks()}
-          words={<RatioLock tip="osc.sync.lock" />}
+          words={
+            <>
+              <RatioLock tip="osc.sync.lock" />
+              <PlayingDegree />
+            </>
+          }
         >
           <DepthDial param="ratio" />
         </Knob>

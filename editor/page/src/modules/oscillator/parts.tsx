@@ -3,8 +3,9 @@ import { useState } from 'react';
 import type { KnobProps } from '../../controls/Knob';
 import { Lock, Word } from '../../controls/Word';
 import { knobParams, plainToKnob } from '../../params';
-import { setRatioLocked, useRatioGuides, useSound } from '../../state';
-import { pitchColour } from '../../theme/colours';
+import { setRatioLocked, useFeed, useLane, useRatioGuides, useSound } from '../../state';
+import { pitchColour, tinted } from '../../theme/colours';
+import { guideAt, isOff } from '../motion/steps';
 
 export function RatioLock({ tip, worded }: { tip: string; worded?: boolean }) {
   return (
@@ -15,6 +16,23 @@ export function RatioLock({ tip, worded }: { tip: string; worded?: boolean }) {
       locked={useSound((sound) => sound.ratioLocked)}
       onChange={setRatioLocked}
     />
+  );
+}
+
+/** The degree that Motion 1 is playing while it sets the ratio outright. */
+export function PlayingDegree() {
+  const lane = useLane(0);
+  const guides = useRatioGuides();
+  const value = useFeed(({ laneSteps }) =>
+    lane.enabled && lane.mode === 'absolute' ? lane.steps[laneSteps[0]] : undefined,
+  );
+  const guide = value === undefined || isOff(value) ? undefined : guideAt(value, lane, guides);
+  return (
+    guide && (
+      <span className="playing-degree value" style={tinted(pitchColour(guide.ratio))}>
+        {guide.label}
+      </span>
+    )
   );
 }
 
