@@ -26,7 +26,7 @@ function StepLevel({ lane, step }: { lane: PairIndex; step: number }) {
 }
 
 function MorphMark() {
-  const drivesMorph = useSound(({ lanes }) => lanes[1].target === MORPH_TARGET);
+  const drivesMorph = useSound(({ lanes }) => lanes[1].enabled && lanes[1].target === MORPH_TARGET);
   return (
     drivesMorph && (
       <span className="label morph-mark">

@@ -119,8 +119,8 @@ test('a running lane names the target that it was patched to, and warns when it 
   await editor.button('Motion 2').click();
   expect(await drives()).toBe('FM');
   await turnTo(editor);
-  await editor.drag(editor.button('Target plug of MOTION 2 to FM'), editor.button('RES A input'));
-  expect(await drives()).toBe('RES A');
-  await editor.drag(editor.button('Target plug of MOTION 2 to RES A'), { x: -200, y: 100 });
+  await cableRow(editor, 'MOTION 2 to FM').press('Delete');
   expect(await drives()).toBe('NO CABLE');
+  await editor.drag(editor.button('MOTION 2 output'), editor.button('RES A input'));
+  expect(await drives()).toBe('RES A');
 });
