@@ -19,6 +19,7 @@ export async function tourFaces(page: Page, visit: (stop: string) => Promise<voi
     await page.mouse.up();
   };
 
+  await page.locator('.sample-label').waitFor();
   await visit('granular');
 
   await choose('Analog');
