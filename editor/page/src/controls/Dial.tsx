@@ -23,7 +23,7 @@ export function arcPath(from: number, to: number, radius: number): string {
   return `M${dialPoint(low, radius)}A${radius} ${radius} 0 ${Number(long)} 1 ${dialPoint(high, radius)}`;
 }
 
-export const DIAL_SIZES = { large: 34, medium: 27, small: 15 } as const;
+const DIAL_SIZES = { large: 34, medium: 27, small: 15 } as const;
 
 export interface DialProps extends Slider {
   size?: keyof typeof DIAL_SIZES;

@@ -21,7 +21,7 @@ interface MenuProps extends MenuOptions {
   onClose(): void;
 }
 
-export function Menu({ anchor, label, options, chosen, onChoose, onClose, columns = 1, tip }: MenuProps) {
+function Menu({ anchor, label, options, chosen, onChoose, onClose, columns = 1, tip }: MenuProps) {
   const list = useRef<HTMLDivElement>(null);
   usePressOutside(true, () => [list.current, anchor], onClose);
   useEffect(() => {

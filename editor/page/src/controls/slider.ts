@@ -5,7 +5,7 @@ import { beginDrag, declineFocus, type Direction, useLatest, useWheel } from './
 /** Plate pixels of pointer movement for the whole range: plain, and with Shift. */
 export type Travel = readonly [coarse: number, fine: number];
 
-export const KNOB_TRAVEL: Travel = [300, 1800];
+const KNOB_TRAVEL: Travel = [300, 1800];
 export const BAR_TRAVEL: Travel = [350, 2000];
 
 export const wheelStep = (fine: boolean) => (fine ? 1 / 600 : 1 / 100);

@@ -39,13 +39,13 @@ export function knobToWire(key: ControlKey, position: Position): Wire {
   return isCurved(row) ? plainToWire(row, knobToPlain(row, position)) : asWire(position);
 }
 
-export const indexToWire = (key: ControlKey, index: ListIndex): Wire =>
+const indexToWire = (key: ControlKey, index: ListIndex): Wire =>
   plainToWire(knobParams[key], knobParams[key].min + index);
 
 export const controlToWire = (key: ControlKey, value: ControlValue): Wire =>
   knobParams[key].holdsIndex ? indexToWire(key, value as ListIndex) : knobToWire(key, value as Position);
 
-export function controlToPlain(key: ControlKey, value: ControlValue): number {
+function controlToPlain(key: ControlKey, value: ControlValue): number {
   const row = knobParams[key];
   return row.holdsIndex ? row.min + value : knobToPlain(row, value as Position);
 }

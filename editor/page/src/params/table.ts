@@ -87,7 +87,7 @@ export const paramByWire = Object.fromEntries(paramTable.map((row) => [row.wire,
   Record<ParamKey, ParamRow>
 >;
 
-export const legacyAliases: ReadonlyMap<string, ParamKey> = new Map(
+const legacyAliases: ReadonlyMap<string, ParamKey> = new Map(
   paramTable.flatMap((row) => row.aliases.map((alias) => [alias, row.wire] as const)),
 );
 

@@ -24,7 +24,7 @@ export interface PresetState extends Omit<PageState, 'sides'> {
   readonly sides: Record<SideLetter, PartialSide | null>;
 }
 
-export const isTavroDocument = (value: unknown): value is JsonObject & { name: string } =>
+const isTavroDocument = (value: unknown): value is JsonObject & { name: string } =>
   isObject(value) && value.tavro === FORMAT_MARKER && isString(value.name);
 
 /** The object that holds each group of fields, with the members of older versions under their present names. */

@@ -56,7 +56,7 @@ function blendDomain(key: ControlKey) {
     : { min: 0, max: 1, enter: (value: number) => value, leave: asPosition };
 }
 
-export function blendSideValue(key: ControlKey, a: ControlValue, b: ControlValue, fader: number): ControlValue {
+function blendSideValue(key: ControlKey, a: ControlValue, b: ControlValue, fader: number): ControlValue {
   if (a === b || fader <= 0) return a;
   if (fader >= 1) return b;
   if (isSwitching(key)) return fader < 0.5 ? a : b;

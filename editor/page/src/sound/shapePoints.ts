@@ -2,7 +2,7 @@ import { isNumber } from '../util/json';
 
 export type ShapePoint = readonly [x: number, y: number, curve: number];
 
-export const MAX_SHAPE_POINTS = 64;
+const MAX_SHAPE_POINTS = 64;
 
 /** The first rule of a drawn shape that the points break, or undefined when they make a shape. */
 export function checkShapePoints(points: unknown): string | undefined {

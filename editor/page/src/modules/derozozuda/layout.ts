@@ -16,7 +16,7 @@ export function gardenDotRadius(k: number, picked: boolean): number {
   return picked ? 0.04 : 0.025;
 }
 
-export const CELL = { width: 16, height: 10 } as const;
+const CELL = { width: 16, height: 10 } as const;
 
 /** How much a better fit may be given up for each empty cell saved. */
 const EMPTY_CELL_COST = 0.02;

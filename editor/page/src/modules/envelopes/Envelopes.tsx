@@ -11,7 +11,8 @@ import { relinkValue, resetValue, setPlain, setPlains, useCables, useChoice, use
 import { pitchColour } from '../../theme/colours';
 import { entriesOf, recordOf } from '../../util/json';
 import { wrap } from '../../util/numbers';
-import { EnvelopeGraph, type PitchView } from './EnvelopeGraph';
+import { EnvelopeGraph } from './EnvelopeGraph';
+import type { PitchView } from './EnvelopeHandles';
 import { EnvelopeLive } from './EnvelopeLive';
 import { EnvelopeStrip } from './EnvelopeStrip';
 import { type EnvelopeShape, levelY, pitchAxis, SHAPE_FIELDS, type Stage, STAGES } from './geometry';

@@ -47,26 +47,16 @@ function Ties({ lane, heights }: { lane: Lane; heights: readonly number[] }) {
   );
 }
 
-export function MotionLaneSteps({
-  name,
-  lane,
-  shown,
-  morphed,
-  bipolar,
-  guides,
-  onEdit,
-  children,
-}: MotionLaneStepsProps) {
+/** Painting, tying and switching the steps, and dragging their number. `touch` is the step whose value is shown. */
+function useStepGestures(
+  lane: Lane,
+  count: number,
+  guides: readonly RatioGuide[],
+  onEdit: MotionLaneStepsProps['onEdit'],
+) {
   const latest = useLatest(lane);
   const firstClick = useRef({ step: -1, value: 0, time: -Infinity });
   const [touch, setTouch] = useState<{ step: number; held: boolean } | null>(null);
-  const count = shown.length;
-  const banded = isBanded(guides);
-  const holdsBands = banded && lane.rankEncoded;
-  const floor = bipolar ? 0.5 : 0;
-  const heights = shown.map((value) =>
-    isOff(value) ? floor : holdsBands ? (bandOf(value, lane, guides) + 0.5) / guides.length : value,
-  );
 
   function locate(element: Element, event: { clientX: number; clientY: number }) {
     const { x, y } = fractionIn(element, event);
@@ -123,6 +113,28 @@ export function MotionLaneSteps({
       },
     });
   }
+
+  return { touch, onPress, onDoubleClick, onHandlePress };
+}
+
+export function MotionLaneSteps({
+  name,
+  lane,
+  shown,
+  morphed,
+  bipolar,
+  guides,
+  onEdit,
+  children,
+}: MotionLaneStepsProps) {
+  const count = shown.length;
+  const { touch, onPress, onDoubleClick, onHandlePress } = useStepGestures(lane, count, guides, onEdit);
+  const banded = isBanded(guides);
+  const holdsBands = banded && lane.rankEncoded;
+  const floor = bipolar ? 0.5 : 0;
+  const heights = shown.map((value) =>
+    isOff(value) ? floor : holdsBands ? (bandOf(value, lane, guides) + 0.5) / guides.length : value,
+  );
 
   return (
     <div className={classes('lane-editor screen', morphed && 'is-morphed')}>

@@ -7,7 +7,7 @@ import { patternFormula } from '../lfos/patterns';
 
 export type Points = readonly ShapePoint[];
 
-export const roundShapeNumber = (value: number) => Number(value.toPrecision(9));
+const roundShapeNumber = (value: number) => Number(value.toPrecision(9));
 export const shapePoint = (x: number, y: number, curve = 0): ShapePoint => [
   roundShapeNumber(x),
   roundShapeNumber(y),
@@ -63,7 +63,7 @@ function fitSegment(samples: readonly number[], from: number, to: number) {
   return { from, to, curve, miss, worstSample: from + 1 + distances.indexOf(miss) };
 }
 
-export function fitShapeToFunction(valueAt: (x: number) => number): Points {
+function fitShapeToFunction(valueAt: (x: number) => number): Points {
   const samples = range(FIT.lastSample + 1).map((index) => clampUnit(valueAt(index / FIT.lastSample)));
   const segments = [fitSegment(samples, 0, FIT.lastSample)];
   while (segments.length + 1 < FIT.maxPoints) {
