@@ -253,13 +253,14 @@ void Reverb::circulateBySample(const Block64& input, const PerLine& from, const 
     }
 }
 
-float Reverb::returnOfLine(int k, std::uint32_t time, float tap) {
-    dcOut_[k] = dcPole_ * dcOut_[k] + (tap - std::exchange(dcIn_[k], tap));
-    dampState_[k] = blend(dampState_[k], dcOut_[k], damping_);
-    lowState_[k] = blend(lowState_[k], dampState_[k], splitCoefficient_);
-    const float delayed = lineAllpass_[k].sample(time - lineAllpassLength_[k]);
-    const float stored = highGain_[k] * dampState_[k] + lowGainChange_[k] * lowState_[k] + kLineAllpassGain * delayed;
-    lineAllpass_[k].writeSample(time, stored);
+float Reverb::returnOfLine(int line, std::uint32_t time, float tap) {
+    dcOut_[line] = dcPole_ * dcOut_[line] + (tap - std::exchange(dcIn_[line], tap));
+    dampState_[line] = blend(dampState_[line], dcOut_[line], damping_);
+    lowState_[line] = blend(lowState_[line], dampState_[line], splitCoefficient_);
+    const float delayed = lineAllpass_[line].sample(time - lineAllpassLength_[line]);
+    const float stored =
+        highGain_[line] * dampState_[line] + lowGainChange_[line] * lowState_[line] + kLineAllpassGain * delayed;
+    lineAllpass_[line].writeSample(time, stored);
     return delayed - kLineAllpassGain * stored;
 }
 
