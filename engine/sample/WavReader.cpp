@@ -15,6 +15,9 @@ constexpr std::size_t kMaxFrames = 8'388'608;
 constexpr std::size_t kRiffHeaderBytes = 12;
 constexpr std::size_t kChunkHeaderBytes = 8;
 
+// Floats may exceed full scale, but 120 dB above it the file is damaged, and more would overflow the voices' sums.
+constexpr float kLoudestSample = 1e6f;
+
 constexpr std::uint32_t kIntegerFormat = 1;
 constexpr std::uint32_t kFloatFormat = 3;
 constexpr std::uint32_t kExtensibleFormat = 0xFFFE;
@@ -34,7 +37,8 @@ struct WavFormat {
 
     double sampleAt(std::string_view data, std::size_t index) const {
         const std::uint32_t word = littleEndian(data, index * (bits / 8), bits / 8) << (32 - bits);
-        return isFloat() ? finiteOr(std::bit_cast<float>(word), 0.0f) : std::bit_cast<std::int32_t>(word) * 0x1p-31;
+        if (!isFloat()) return std::bit_cast<std::int32_t>(word) * 0x1p-31;
+        return std::clamp(finiteOr(std::bit_cast<float>(word), 0.0f), -kLoudestSample, kLoudestSample);
     }
 };
 

@@ -41,6 +41,7 @@ TEST(Wav, EveryAcceptedFormatIsMixedDownToMono) {
         {wav(formatFields(1, 1, 24), u24(0xC00000) + u24(1)), {-0.5f, 0x1p-23f}},
         {wav(formatFields(1, 1, 32), u32(0x20000000)), {0.25f}},
         {wav(formatFields(3, 1, 32), floatBits(1.5f) + floatBits(INFINITY)), {1.5f, 0.0f}},
+        {wav(formatFields(3, 1, 32), floatBits(2.8e20f) + floatBits(-3e38f)), {1e6f, -1e6f}},
         {wav(extensibleFloat, floatBits(NAN) + floatBits(0.5f)), {0.25f}},
         {riff(chunk("data", u16(1)) + chunk("LIST", "odd") + chunk("data", u16(0x4000)) + mono16), {0.5f}},
         {riff(mono16 + "data" + u32(0xFFFFFFFF) + u16(0x4000) + "x"), {0.5f}},
