@@ -102,13 +102,14 @@ void Snapshots::captureOnMain(int field) {
     const double fader = fader_.crossfaderOverride();
     const CaptureResult result = captureChangedField(mainSnapshot_, field, soundOnMain(), fader, clamp01(fader));
 
-    // A block that comes much later would capture the edit at whatever position the fader has by then.
-    const bool sendWhole = !processing_.load() || (handOver_[kSideA].isPending() && handOver_[kSideB].isPending());
+    // A block that comes much later would capture the edit at whatever position the fader has by then. And one
+    // that collects a side which already holds the edit would capture it a second time, and so move the ends apart.
+    const bool sendWhole = !processing_.load() || handOver_[kSideA].isPending() || handOver_[kSideB].isPending();
     const bool report = snapshotReport_.isRaised(field) || (result.solved && sendWhole);
     for (const int side : {kSideA, kSideB}) {
         if (!result.written[side]) continue;
         mainSnapshot_[side].generation = nextGeneration();
-        if (sendWhole || handOver_[side].isPending()) handOver_[side].post(mainSnapshot_[side]);
+        if (sendWhole) handOver_[side].post(mainSnapshot_[side]);
         if (report && valueOn(side) != before[side]) mirror(side, field, valueOn(side));
     }
 

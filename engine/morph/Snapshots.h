@@ -17,7 +17,8 @@ namespace virela {
 //
 // Each thread has its own pair of sides. An installed side travels to the audio thread whole. An edit is captured by
 // both threads, each into its own pair; the audio thread knows the exact morph position, so its results travel back
-// and have the last word. While no block is on its way, the main thread's capture is sent over whole instead.
+// and have the last word. While no block is on its way, or an installed side waits for one, the main thread's capture
+// is sent over whole instead.
 class Snapshots {
 public:
     Snapshots(const LiveParameters& params, const EngineFlags& flags, LaneSettings& lanes, const MorphFader& fader);

@@ -76,6 +76,21 @@ TEST(Kit, AnAuditionSoundsBrieflyAndLightsItsPad) {
     EXPECT_EQ(rig.frame().padActivity, 0u);
 }
 
+TEST(Kit, ANinthAuditionEndsTheFirstAndNoneIsLeftHanging) {
+    EngineRig rig;
+    Kit& kit = rig.engine.kit();
+    kit.setAfxMode(true);
+    for (int pad = 0; pad < 9; ++pad) {
+        kit.loadKitPad(pad, padWith({}), 60 + pad);
+        kit.queuePadTrigger(pad);
+        rig.renderBlocks();
+    }
+    rig.render(0.1);
+    EXPECT_EQ(rig.frame().padActivity, 0b1'1111'1110u);
+    rig.render(0.5);
+    EXPECT_EQ(rig.frame().padActivity, 0u);
+}
+
 TEST(Kit, SettingsAreKeptFiniteAndInRange) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     const auto kit = std::make_unique<Kit>();
@@ -85,6 +100,10 @@ TEST(Kit, SettingsAreKeptFiniteAndInRange) {
     EXPECT_EQ(pad.slot.value[kParamRatio], 16);
     EXPECT_EQ(pad.slot.value[kParamClickAmt], 0);
     EXPECT_EQ(std::tuple(pad.rootKey, pad.level, pad.pan), std::tuple(127, 4.0f, 0.0f));
+    kit->setKitPadLevel(3, kNan);
+    kit->setKitPadPan(3, -1e30f);
+    kit->setKitPadNote(3, -5);
+    EXPECT_EQ(std::tuple(pad.rootKey, pad.level, pad.pan), std::tuple(0, 1.0f, -1.0f));
     EXPECT_EQ(kit->getKitPad(24), nullptr);
 
     kit->clear();

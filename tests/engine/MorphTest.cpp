@@ -47,6 +47,19 @@ TEST(Morph, EachClassOfParameterSoundsAsItsRuleSays) {
     }
 }
 
+TEST(Morph, DifferingFilterModesCrossfade) {
+    const auto level = [](double fader) {
+        EngineRig rig({{kParamCrossfader, fader}});
+        rig.loadSides(rig.patch({{kParamFilterModeA, 0}}), rig.patch({{kParamFilterModeA, 2}}));
+        return rms(rig.play(69).left);
+    };
+    // With the cutoff wide open, only the low-pass of side A lets the note through.
+    const double lowPass = level(0.0);
+    EXPECT_LT(level(1.0), 0.1 * lowPass);
+    EXPECT_LT(level(0.4), 0.9 * lowPass);
+    EXPECT_GT(level(0.6), 0.3 * lowPass);
+}
+
 TEST(Morph, SmallMovesGlideWhileLargeMovesAndLoadsJump) {
     EngineRig rig;
     rig.loadSides(rig.patch({{kParamFold, 1}}), rig.patch({{kParamFold, 8}}));
@@ -133,6 +146,43 @@ TEST(Morph, EditsBeforeTheFirstBlockReachTheSideThatTheFaderWasOn) {
         moveFader(rig, 0);
         EXPECT_NEAR(shownFold(rig), 3, 1e-5);
     }
+}
+
+TEST(Morph, AnEditRightAfterOneSideIsInstalledIsCapturedOnlyOnce) {
+    struct Case {
+        double a, b, newA, newB;
+    };
+    for (const int installed : {kSideA, kSideB})
+        for (const Case& c : {Case{3, 3, 5, 5}, Case{2, 6, 3, 7}}) {
+            SCOPED_TRACE(testing::Message() << "side " << installed << ", B " << c.b);
+            EngineRig rig({{kParamCrossfader, 0.5}});
+            const SidePair sides{rig.patch({{kParamFold, c.a}}), rig.patch({{kParamFold, c.b}})};
+            rig.loadSides(sides[kSideA], sides[kSideB]);
+            rig.renderBlocks();
+            rig.engine.snapshots().loadSnapshot(installed, sides[installed]);
+            rig.edit(kParamFold, 5);
+            rig.renderBlocks();
+
+            for (const auto& [side, expected] : {std::pair{kSideA, c.newA}, {kSideB, c.newB}}) {
+                EXPECT_NEAR(sideValue(rig, side, kParamFold), expected, 1e-5);
+                moveFader(rig, side);
+                EXPECT_NEAR(shownFold(rig), expected, 1e-5);
+            }
+        }
+}
+
+TEST(Morph, ABlockThatIsUnderWayDuringAnInstallLeavesTheNewSideAlone) {
+    EngineRig rig;
+    Snapshots& snapshots = rig.engine.snapshots();
+    rig.loadSides(rig.patch({{kParamFold, 2}}), rig.patch({{kParamFold, 6}}));
+    rig.renderBlocks();
+
+    snapshots.loadSnapshot(kSideA, rig.patch({{kParamFold, 5}}));
+    automate(rig, kParamFold, 3);
+    snapshots.captureChangedFields(0.0);  // into the side that it collected before
+    EXPECT_EQ(sideValue(rig, kSideA, kParamFold), 5);
+    rig.renderBlocks();
+    EXPECT_EQ(sideValue(rig, kSideA, kParamFold), 5);
 }
 
 TEST(Morph, EarlierAutomationNeverOverwritesALaterInstallOrEdit) {

@@ -308,6 +308,13 @@ TEST(Lanes, NumbersThatMakeNoSenseBecomeDefaultsOrLimits) {
     EXPECT_EQ(lanes.timing(kRatioLane).storedRate, 1.0f);
     EXPECT_EQ(lanes.timing(kTargetLane).delay, 0.0f);
     EXPECT_EQ(position(rig), (4'000'000'000 - 32 * 64) % 3);
+
+    PatchSlot side = rig.patch();
+    side.lanes[kRatioLane] = {true, 99, {kNan, 1e30f}, {}, false, kNan, LaneRunMode::TempoSync, 99, 1e30f, -1000};
+    rig.loadSides(side, side);
+    renderBlockAt(rig, 4e9);
+    const PatchLane playable{true, 8, {0, 1}, {}, false, 1.0f, LaneRunMode::TempoSync, 18, 32.0f, -64};
+    EXPECT_EQ(rig.engine.snapshots().getSnapshot(kSideA).value().lanes[kRatioLane], playable);
 }
 
 }  // namespace

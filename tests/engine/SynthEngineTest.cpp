@@ -199,6 +199,24 @@ TEST(SharedModulation, ASlotActsOnlyOnItsSideWithItsLfoEnabledAndItsAmountUnmodu
     EXPECT_EQ(fold(), 0.0f);
 }
 
+TEST(SharedModulation, ASectionFadesToItsNewSourceInTenMilliseconds) {
+    ParamValues applied = paramDefaults;
+    ModulationInputs modulation;
+    modulation.lfos[0].now = 0.0f;
+    modulation.lfos[1].now = 1.0f;
+    const FrontLane& fold = modulation.frontLanes[Section::Fold];
+    FrontLanes lanes;
+    lanes.prepare(48000.0f);
+    lanes.update(applied, modulation);
+    EXPECT_EQ(fold.value, 1.0f) << "the first block has nothing to fade from";
+
+    applied[kParamModSrcFold] = 0;
+    for (int block = 1; block <= 9; ++block) {
+        lanes.update(applied, modulation);
+        EXPECT_NEAR(fold.value, std::max(1.0 - block / 7.5, 0.0), 1e-6) << block;
+    }
+}
+
 TEST(SharedLfos, TheSecondFollowsTheFirstAtTheLinkRatio) {
     EngineRig rig({{kParamLfoPairMode, 1}, {kParamLfoLinkRatio, 9}});  // 1 Hz, and 3:2
     for (int quarter = 1; quarter <= 7; ++quarter) {
