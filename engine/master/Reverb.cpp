@@ -137,10 +137,7 @@ void Reverb::process(const Block64& input, const ReverbSettings& settings, Block
         allpass(inputAllpass_[k], time_, inputAllpassLength_[k], kInputAllpassGains[k], diffused);
 
     const PerLine from = modulatedDelays();
-    for (int k = 0; k < kLines; ++k) {
-        modPhase_[k] += kModRatesHz[k] * kBlockSize / sampleRate_;
-        if (modPhase_[k] >= 1.0f) modPhase_[k] -= 1.0f;
-    }
+    advanceModulation();
     const PerLine to = modulatedDelays();
 
     // Even lines are heard on the left and echo on the right; odd lines the other way round.
@@ -170,6 +167,19 @@ Block64 Reverb::preDelay(const Block64& input, float milliseconds) {
     readTap(preDelay_, time_, delay, delay, out);
     if (!readsThisBlock) preDelay_.write(time_, input);
     return out;
+}
+
+// Sample by sample, because the rounding of these tiny steps sets the rates that the reverb really wobbles at.
+void Reverb::advanceModulation() {
+    for (int k = 0; k < kLines; k += kLanes) {
+        const Float4 step = load(&kModRatesHz[k]) / sampleRate_;
+        Float4 phase = load(&modPhase_[k]);
+        for (int i = 0; i < kBlockSize; ++i) {
+            phase += step;
+            phase -= xsimd::select(phase >= Float4(1.0f), Float4(1.0f), Float4(0.0f));
+        }
+        store(&modPhase_[k], phase);
+    }
 }
 
 Reverb::PerLine Reverb::modulatedDelays() const {

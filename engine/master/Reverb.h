@@ -34,6 +34,7 @@ private:
 
     void updateDecay(const ReverbSettings& settings);
     Block64 preDelay(const Block64& input, float milliseconds);
+    void advanceModulation();
     PerLine modulatedDelays() const;
     Block64 sumOfEverySecond(int firstLine) const;
     void feedBack(const Block64& input);

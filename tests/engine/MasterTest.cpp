@@ -79,7 +79,8 @@ public:
         for (int k = 0; k < 8; ++k) {
             Line& line = lines_[k];
             const int length = scaled(kLengths[k], kRing - 2), allpassLength = scaled(kAllpasses[k], 2047);
-            const double phase = k / 8.0 + kRates[k] * static_cast<double>(line.history.size()) / rate_;
+            const double phase = phases_[k];
+            phases_[k] = std::fmod(phases_[k] + static_cast<float>(kRates[k]) / static_cast<float>(rate_), 1.0f);
             const double delay = length + 8.0 * rate_ / 44100.0 * std::sin(kTau * phase);
             const double tap = past(line.history, delay);
             out[k % 2] += 0.1 * tap;
@@ -138,6 +139,8 @@ private:
     double rate_, decay_, damping_, dcPole_;
     std::array<History, 4> diffusers_;
     std::array<Line, 8> lines_;
+    // In single precision, whose rounding is part of their rates.
+    std::array<float, 8> phases_{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f};
 };
 
 TEST(Reverb, IsTheEightLineNetworkAtEveryRate) {
