@@ -5,7 +5,7 @@
 // What the tests need from each system beyond platform/.
 namespace virela::test {
 
-// Keeps the tests away from the user's own library. Under Wine, scripts/test does that with a prefix of its own.
+// Keeps the tests away from the user's own library, and from each other's.
 void redirectUserFolders(const std::string& folder);
 
 // False where the system makes no symbolic links.

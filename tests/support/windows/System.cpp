@@ -9,7 +9,25 @@
 
 namespace virela::test {
 
-void redirectUserFolders(const std::string& /*folder*/) {}
+// The shell looks the folders up in the user's registry, which this process alone swaps for a key of its own. That key
+// is volatile, so it lasts only until the user logs off.
+void redirectUserFolders(const std::string& folder) {
+    const auto createKey = [](HKEY parent, const std::wstring& name) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        return key;
+    };
+    const HKEY user = createKey(HKEY_CURRENT_USER, L"Software\\VirelaTests\\" + std::to_wstring(GetCurrentProcessId()));
+    const HKEY explorer = createKey(user, LR"(Software\Microsoft\Windows\CurrentVersion\Explorer)");
+    const std::wstring path = platform::toUtf16(folder);
+    const auto bytes = static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t));
+    for (const wchar_t* list : {L"User Shell Folders", L"Shell Folders"}) {
+        const HKEY folders = createKey(explorer, list);
+        for (const wchar_t* name : {L"AppData", L"Local AppData"})
+            RegSetKeyValueW(folders, nullptr, name, REG_SZ, path.c_str(), bytes);
+    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, user);
+}
 
 bool createLink(const std::string& link, const std::string& target) {
     const bool toFolder = platform::fileKind(target) == platform::FileKind::Folder;
