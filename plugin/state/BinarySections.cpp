@@ -205,6 +205,8 @@ bool loadKitFile(Kit& kit, std::string_view bytes) {
     if (in.take(kKitMagic.size()) != kKitMagic) return false;
     const auto version = in.read<std::uint32_t>();
     if (version < 1 || version > kKitFileVersion) return false;
+    // Past the header the file replaces the kit, so whatever follows can never leave the old one in place.
+    kit.clear();
     const std::optional<StoredKit> stored = readKitSection(in, kKitFileBlobVersions[version - 1]);
     if (stored) installKit(kit, *stored);
     return stored.has_value();

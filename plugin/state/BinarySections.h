@@ -37,7 +37,8 @@ std::optional<LinePattern> readLineSection(ByteReader& in);
 void writeGrooveSection(ByteWriter& out, const GrooveData& groove);
 std::optional<GrooveData> readGrooveSection(ByteReader& in);
 
-// The bytes of a kit file: "VKIT", a version and a kit section. A file that is refused changes nothing.
+// The bytes of a kit file: "VKIT", a version and a kit section. A file of another magic or version changes nothing;
+// any other empties the kit first, so a kit section that is refused leaves it cleared. True when the section was read.
 std::string writeKitFile(const Kit& kit);
 bool loadKitFile(Kit& kit, std::string_view bytes);
 

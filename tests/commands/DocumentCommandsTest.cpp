@@ -157,6 +157,11 @@ TEST(Kits, AreSavedAndLoadedSilently) {
     other.say("__saveKit", folder / "b.kit");
     EXPECT_EQ(folder.read("b.kit"), file);
     EXPECT_FALSE(other.takeDirty());
+
+    // One whose kit section breaks off clears the kit: kit mode off, base key 36.
+    rig.say("__loadKit", folder.write("cut.kit", file.substr(0, 12)));
+    rig.say("__saveKit", folder / "c.kit");
+    EXPECT_EQ(folder.read("c.kit"), std::string("VKIT\3\0\0\0\0\x24\0\0\0\x18\0\0\0", 17) + std::string(24, '\0'));
 }
 
 TEST(DirtyMark, FollowsEveryCommandThatChangesTheStateOutsideAGesture) {

@@ -247,21 +247,28 @@ TEST(KitFiles, EveryVersionLoadsAndReplacesTheWholeKit) {
     }
 }
 
-TEST(KitFiles, ARefusedFileChangesNothingAndATruncatedOneKeepsItsFirstPads) {
+TEST(KitFiles, AForeignFileChangesNothingAndADamagedOneNeverLeavesTheOldKit) {
     CoreRig rig;
     Kit& kit = rig.engine().kit();
     const std::string pad = padBytes(7, 303, {});
     const std::string file = "VKIT" + u32(3) + kitHead(40, 24) + pad + pad + std::string(22, '\0');
-    ASSERT_TRUE(loadKitFile(kit, file));
-    for (const std::string& refused : {"XKIT" + file.substr(4), "VKIT" + u32(4) + file.substr(8), file.substr(0, 15),
-                                       "VKIT" + u32(3) + kitHead(50, 1025) + pad}) {
-        EXPECT_FALSE(loadKitFile(kit, refused));
-        EXPECT_TRUE(writeKitFile(kit) == file);
+    // Kit mode off, base key 36 and 24 empty pads, as the file format writes them.
+    const std::string cleared = "VKIT" + u32(3) + u8(0) + u32(36) + u32(24) + std::string(24, '\0');
+    const std::pair<std::string, std::string> cases[] = {{"XKIT" + file.substr(4), file},
+                                                         {"VKIT" + u32(4) + file.substr(8), file},
+                                                         {file.substr(0, 15), cleared},
+                                                         {"VKIT" + u32(3) + kitHead(50, 1025) + pad, cleared}};
+    for (const auto& [damaged, expected] : cases) {
+        ASSERT_TRUE(loadKitFile(kit, file));
+        EXPECT_FALSE(loadKitFile(kit, damaged));
+        EXPECT_TRUE(writeKitFile(kit) == expected) << damaged.size() << " bytes";
     }
 
-    ASSERT_TRUE(loadKitFile(kit, "VKIT" + u32(3) + kitHead(40, 24) + pad + u8(1) + u16(50) + u32(0xFFFF'FFFF) + pad));
+    ASSERT_TRUE(loadKitFile(kit, file));
+    ASSERT_TRUE(loadKitFile(kit, "VKIT" + u32(3) + kitHead(41, 24) + pad + u8(1) + u16(50) + u32(0xFFFF'FFFF) + pad));
     EXPECT_TRUE(kit.getKitPad(0)->slot.valid);
     EXPECT_FALSE(kit.getKitPad(1)->slot.valid);
+    EXPECT_EQ(kit.kitBaseKey(), 41);
 }
 
 }  // namespace
