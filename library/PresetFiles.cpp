@@ -1,5 +1,8 @@
 #include "library/PresetFiles.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/Json.h"
 #include "base/Text.h"
 #include "base/Utf8.h"
@@ -27,6 +30,52 @@ std::string withLineFeeds(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text.substr(i, 2) != "\r\n") result += text[i];
     return result;
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+    return std::min(text.find_first_not_of(kWhitespace, at), text.size());
+}
+
+// Past the string that opens at `at`, with its escapes.
+std::size_t skipString(std::string_view text, std::size_t at) {
+    for (++at; at < text.size() && text[at] != '"'; ++at)
+        if (text[at] == '\\') ++at;
+    return std::min(at + 1, text.size());
+}
+
+// Past the value that starts at `at`, whatever its type.
+std::size_t skipValue(std::string_view text, std::size_t at) {
+    int depth = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            at = skipString(text, at);
+            if (depth == 0) return at;
+            --at;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return at;
+            if (--depth == 0) return at + 1;
+        } else if (depth == 0 && (c == ',' || kWhitespace.find(c) != kWhitespace.npos)) {
+            return at;
+        }
+    }
+    return at;
+}
+
+// Where the value of the member "flavor" of the object that opens at `brace` stands, as its start and length. Members
+// of objects inside it are not the object's own, and nothing inside a string is a member.
+std::optional<std::pair<std::size_t, std::size_t>> flavorValue(std::string_view text, std::size_t brace) {
+    for (std::size_t at = skipSpace(text, brace + 1); at < text.size() && text[at] == '"';) {
+        const std::size_t keyEnd = skipString(text, at);
+        const std::size_t valueStart = skipSpace(text, skipSpace(text, keyEnd) + 1);  // past the colon
+        const std::size_t valueEnd = skipValue(text, valueStart);
+        if (text.substr(at, keyEnd - at) == "\"flavor\"") return std::pair(valueStart, valueEnd - valueStart);
+        at = skipSpace(text, valueEnd);
+        if (at < text.size() && text[at] == ',') at = skipSpace(text, at + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -72,18 +121,16 @@ SaveResult exportPreset(const std::string& path, std::string_view content) {
 
 std::string forceFullFlavor(std::string_view text) {
     const JsonPtr root = parseJson(text);
-    const std::string_view flavor = jsonString(jsonMember(root.get(), "flavor")).value_or("");
+    const cJSON* member = jsonMember(root.get(), "flavor");
     std::string result(text);
-    const std::size_t brace = text.find('{');
-    if (flavor == "full" || brace == text.npos) return result;
+    // Only an object has a place for the member.
+    const std::size_t brace = skipSpace(text, 0);
+    if (jsonString(member) == "full" || !text.substr(brace).starts_with('{')) return result;
 
-    if (flavor.empty()) {
-        const bool isEmptyObject = trimStart(text.substr(brace + 1)).starts_with('}');
-        return result.insert(brace + 1, std::string("\n  \"flavor\": \"full\"") + (isEmptyObject ? "" : ","));
-    }
-    const std::size_t opening = text.find('"', text.find(':', text.find("\"flavor\"", brace)));
-    const std::size_t closing = opening == text.npos ? opening : text.find('"', opening + 1);
-    return closing == text.npos ? result : result.replace(opening + 1, closing - opening - 1, "full");
+    if (const auto value = flavorValue(text, brace)) return result.replace(value->first, value->second, "\"full\"");
+    if (member) return result;  // spelled in other letters, which the page does not read
+    const bool isEmptyObject = trimStart(text.substr(brace + 1)).starts_with('}');
+    return result.insert(brace + 1, std::string("\n  \"flavor\": \"full\"") + (isEmptyObject ? "" : ","));
 }
 
 }  // namespace virela

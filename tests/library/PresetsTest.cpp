@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/Json.h"
 #include "library/PresetFiles.h"
 #include "library/PresetList.h"
 #include "platform/Files.h"
+#include "resources/Resources.h"
 #include "tests/support/System.h"
 #include "tests/support/TempFolder.h"
 
@@ -90,6 +92,38 @@ TEST(Presets, TheFlavorIsStampedInPlace) {
         {"no brace", "no brace"},
     };
     for (const auto& [text, stamped] : cases) EXPECT_EQ(forceFullFlavor(text), stamped);
+}
+
+TEST(Presets, TheFlavorStampKeepsAnyJsonValidAndTheMemberSingle) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"flavor":"li\"te","x":1})", R"({"flavor":"full","x":1})"},
+        {R"({"flavor":"","x":1})", R"({"flavor":"full","x":1})"},
+        {R"({"flavor" : 1 ,"x":2})", R"({"flavor" : "full" ,"x":2})"},
+        {R"({"flavor":{"a":"}\\"},"x":[{"flavor":"lite"}]})", R"({"flavor":"full","x":[{"flavor":"lite"}]})"},
+        {R"({"a":{"flavor":"lite"},"n":"\"flavor\":\"x\"","flavor":null})",
+         R"({"a":{"flavor":"lite"},"n":"\"flavor\":\"x\"","flavor":"full"})"},
+        {R"({"Flavor":false})", R"({"Flavor":false})"},
+        {R"("{ a text")", R"("{ a text")"},
+        {R"([{"a":1}])", R"([{"a":1}])"},
+    };
+    for (const auto& [text, stamped] : cases) {
+        const std::string result = forceFullFlavor(text);
+        EXPECT_EQ(result, stamped);
+        EXPECT_TRUE(parseJson(result)) << result;
+    }
+
+    // Every preset of the bank, stamped, holds what it held with the one flavor "full".
+    const auto withoutFlavor = [](const JsonPtr& preset) {
+        cJSON_DeleteItemFromObjectCaseSensitive(preset.get(), "flavor");
+        return printJson(preset.get());
+    };
+    for (const resources::FactoryBankEntry& row : resources::factoryBank()) {
+        if (!row.relPath.ends_with(".tavro")) continue;
+        const JsonPtr stamped = parseJson(forceFullFlavor(row.data));
+        ASSERT_TRUE(stamped) << row.relPath;
+        EXPECT_EQ(jsonString(jsonMember(stamped.get(), "flavor")), "full") << row.relPath;
+        EXPECT_EQ(withoutFlavor(stamped), withoutFlavor(parseJson(row.data))) << row.relPath;
+    }
 }
 
 }  // namespace
