@@ -1,5 +1,6 @@
 #include "library/FactoryBank.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +19,9 @@ using namespace platform;
 using resources::FactoryBankEntry;
 
 constexpr std::string_view kStampFile = ".factory-bank";
+constexpr std::string_view kLockFile = ".factory-bank.lock";
+// Longer than any rewrite of Factory takes. A process that keeps the lock longer is stuck, and is not waited for.
+constexpr auto kSeedLockPatience = std::chrono::seconds(5);
 
 // Hosts that scan plug-ins in parallel make instances on several threads.
 std::mutex seedMutex;
@@ -100,6 +104,9 @@ ErrorList addTunings(const std::string& base, FactoryBank bank) {
 
 ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp) {
     if (!isAbsolutePath(base)) return "seed refused (no absolute preset base)";
+    // Processes that start together after an update would otherwise wipe and write Factory at the same time.
+    createFolders(base);
+    const FileLock lock(joinPath(base, kLockFile), kSeedLockPatience);
 
     ErrorList errors;
     for (const char* name : {"Factory", "User", "Tunings"}) {

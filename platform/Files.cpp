@@ -16,18 +16,20 @@ std::error_code createFolders(const std::string& path) {
 }
 
 std::error_code removeTree(const std::string& path) {
+    // Another process may be removing the same tree, and what it removed first is no failure.
+    const auto unlessGone = [](std::error_code error) { return isNotFound(error) ? std::error_code{} : error; };
     const FileKind kind = fileKindUnfollowed(path);
     if (kind == FileKind::NotFound) return {};
     std::error_code firstError;
     if (kind == FileKind::Folder) {
         const FolderListing listing = listFolder(path);
-        firstError = listing.error;
+        firstError = unlessGone(listing.error);
         for (const std::string& name : listing.names) {
             const std::error_code error = removeTree(joinPath(path, name));
             if (!firstError) firstError = error;
         }
     }
-    return firstError ? firstError : removeEntry(path);
+    return firstError ? firstError : unlessGone(removeEntry(path));
 }
 
 }  // namespace virela::platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,22 @@ struct ResolvedPath {
 };
 // The path of something that exists, with every link and junction resolved.
 ResolvedPath canonicalPath(const std::string& path);
+
+// While it lives, other processes that ask for the lock of the same file wait. The file stays behind. Not held when
+// the file cannot be opened, or when another process kept the lock for the whole wait.
+class FileLock {
+public:
+    FileLock(const std::string& path, std::chrono::milliseconds patience);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool isHeld() const { return held_; }
+
+private:
+    std::intptr_t file_;  // the system's descriptor or handle
+    bool held_ = false;
+};
 
 // The system's own words, as UTF-8.
 std::string errorMessage(std::error_code error);

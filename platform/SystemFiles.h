@@ -8,4 +8,7 @@ namespace virela::platform {
 
 std::error_code createFolder(const std::string& path);
 
+// True for the codes that say that a path leads nowhere.
+bool isNotFound(std::error_code error);
+
 }  // namespace virela::platform

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "base/Utf8.h"
 #include "platform/Paths.h"
@@ -17,6 +19,8 @@
 
 namespace virela::platform {
 namespace {
+
+constexpr auto kLockPollInterval = std::chrono::milliseconds(5);
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
@@ -85,6 +89,8 @@ std::error_code writeNewFile(const std::string& path, std::string_view content) 
 
 std::error_code createFolder(const std::string& path) { return errorOf(mkdir(path.c_str(), 0777)); }
 
+bool isNotFound(std::error_code error) { return error == std::errc::no_such_file_or_directory; }
+
 std::error_code renameFile(const std::string& from, const std::string& to) {
     return errorOf(std::rename(from.c_str(), to.c_str()));
 }
@@ -110,6 +116,18 @@ FolderListing listFolder(const std::string& path) {
 ResolvedPath canonicalPath(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
     return resolved ? ResolvedPath{resolved.get(), {}} : ResolvedPath{{}, lastError()};
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+    : file_(open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (file_ >= 0 && !(held_ = flock(static_cast<int>(file_), LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kLockPollInterval);
+}
+
+FileLock::~FileLock() {
+    if (file_ >= 0) close(static_cast<int>(file_));  // which releases the lock
 }
 
 std::string errorMessage(std::error_code error) { return toValidUtf8(error.message()); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 #include "base/Text.h"
 #include "platform/Paths.h"
@@ -14,6 +15,7 @@ namespace virela::platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr auto kLockPollInterval = std::chrono::milliseconds(5);
 
 class OpenFile {
 public:
@@ -137,6 +139,11 @@ std::error_code createFolder(const std::string& path) {
     return errorUnless(CreateDirectoryW(toUtf16(path).c_str(), nullptr));
 }
 
+bool isNotFound(std::error_code error) {
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_FILE_NOT_FOUND || error.value() == ERROR_PATH_NOT_FOUND);
+}
+
 std::error_code renameFile(const std::string& from, const std::string& to) {
     constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
     return errorUnless(MoveFileExW(toUtf16(from).c_str(), toUtf16(to).c_str(), kReplace));
@@ -173,6 +180,26 @@ ResolvedPath canonicalPath(const std::string& path) {
     if (length == 0 || length >= resolved.size()) return {{}, lastError()};
     resolved.resize(length);
     return {toUtf8(resolved), {}};
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+    : file_(reinterpret_cast<std::intptr_t>(CreateFileW(toUtf16(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+    const auto handle = reinterpret_cast<HANDLE>(file_);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    OVERLAPPED start{};  // the first byte, which need not exist
+    while (handle != INVALID_HANDLE_VALUE &&
+           !(held_ = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) &&
+           GetLastError() == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kLockPollInterval);
+}
+
+FileLock::~FileLock() {
+    const auto handle = reinterpret_cast<HANDLE>(file_);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED start{};
+    if (held_) UnlockFileEx(handle, 0, 1, 0, &start);
+    CloseHandle(handle);
 }
 
 std::string errorMessage(std::error_code error) {

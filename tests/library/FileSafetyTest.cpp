@@ -94,5 +94,18 @@ TEST(FileSafety, ReadsOnlyFilesOfSensibleSize) {
     EXPECT_FALSE(readWholeFile(folder.path()));
 }
 
+TEST(FileSafety, AFileLockExcludesEveryOtherHolderUntilItGoes) {
+    const TempFolder folder;
+    const std::string path = folder / "lock";
+    {
+        const platform::FileLock first(path, std::chrono::milliseconds(0));
+        const platform::FileLock second(path, std::chrono::milliseconds(20));
+        EXPECT_TRUE(first.isHeld());
+        EXPECT_FALSE(second.isHeld());
+    }
+    EXPECT_TRUE(platform::FileLock(path, std::chrono::milliseconds(0)).isHeld());
+    EXPECT_FALSE(platform::FileLock(folder / "no/such/folder", std::chrono::milliseconds(0)).isHeld());
+}
+
 }  // namespace
 }  // namespace virela::test

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "library/FactoryBank.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "tests/support/System.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,7 +30,7 @@ TEST(Seeding, FillsAFreshLibraryAndRewritesFactoryOnlyForANewBank) {
     const TempFolder base;
     base.write("Tunings/taken.tun", "user's");
     EXPECT_EQ(seedPresetFolders(base.path(), kBank, "one"), "");
-    EXPECT_EQ(namesIn(base.path()), (Names{".factory-bank", "Factory", "Tunings", "User"}));
+    EXPECT_EQ(namesIn(base.path()), (Names{".factory-bank", ".factory-bank.lock", "Factory", "Tunings", "User"}));
     EXPECT_EQ(namesIn(base / "Factory"), (Names{"Bells", "init.tavro"}));
     EXPECT_EQ(namesIn(base / "Tunings"), (Names{"Just.scl", "taken.tun"}));
     EXPECT_EQ(base.read("Factory/Bells/Glöckchen.tavro") + base.read("Tunings/taken.tun") + base.read(".factory-bank"),
@@ -77,6 +83,78 @@ TEST(Seeding, TheStampFollowsEveryChangeOfTheBank) {
     EXPECT_EQ(stamp.size(), 16u);
     for (const Rows& other : {Rows{{"ab", "d"}}, Rows{{"aB", "c"}}, Rows{{"a", "bc"}}, Rows{{"ab", "c"}, {"", ""}}})
         EXPECT_NE(factoryBankStamp(other), stamp);
+}
+
+// The processes of the race below meet in one folder before they seed.
+constexpr const char* kSharedBaseVariable = "VIRELA_TEST_SHARED_BASE";
+constexpr const char* kMeetingVariable = "VIRELA_TEST_MEETING";
+constexpr const char* kProcessesVariable = "VIRELA_TEST_PROCESSES";
+constexpr auto kMeetingPatience = std::chrono::seconds(60);
+
+// The bank's presets below Factory that hold what the bank holds, and the count of all files there.
+std::pair<int, int> factoryPresetsIn(const std::string& base) {
+    int matching = 0;
+    for (const resources::FactoryBankEntry& row : resources::factoryBank())
+        if (row.relPath.starts_with("Factory/") &&
+            platform::readRegularFile(platform::joinPath(base, platform::withNativeSeparators(row.relPath)),
+                                      std::string::npos) == row.data)
+            ++matching;
+    int files = 0;
+    for (std::vector<std::string> folders{platform::joinPath(base, "Factory")}; !folders.empty();) {
+        const std::string folder = folders.back();
+        folders.pop_back();
+        for (const std::string& name : platform::listFolder(folder).names) {
+            const std::string path = platform::joinPath(folder, name);
+            if (platform::fileKindUnfollowed(path) == platform::FileKind::Folder)
+                folders.push_back(path);
+            else
+                ++files;
+        }
+    }
+    return {matching, files};
+}
+
+int bankPresetCount() {
+    return static_cast<int>(std::ranges::count_if(resources::factoryBank(),
+                                                  [](const auto& row) { return row.relPath.starts_with("Factory/"); }));
+}
+
+// One of the processes that the next test starts; on its own it does nothing.
+TEST(SeedingProcess, SeedsTheSharedLibraryTogetherWithTheOthers) {
+    const std::string base = environmentVariable(kSharedBaseVariable);
+    if (base.empty()) GTEST_SKIP() << "run by Seeding.ProcessesThatSeedAtOnceAfterABankChangeAllSucceed";
+    const std::string meeting = environmentVariable(kMeetingVariable);
+    const auto processes = static_cast<std::size_t>(std::stoi(environmentVariable(kProcessesVariable)));
+    platform::writeNewFile(platform::joinPath(meeting, std::to_string(std::random_device()())), "");
+    for (const auto deadline = std::chrono::steady_clock::now() + kMeetingPatience;
+         platform::listFolder(meeting).names.size() < processes && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::yield();
+
+    const FactoryBank bank = resources::factoryBank();
+    EXPECT_EQ(seedPresetFolders(base, bank, factoryBankStamp(bank)), "");
+    // What this process's editor would list now.
+    EXPECT_EQ(factoryPresetsIn(base), std::pair(bankPresetCount(), bankPresetCount()));
+}
+
+TEST(Seeding, ProcessesThatSeedAtOnceAfterABankChangeAllSucceed) {
+    constexpr int kProcesses = 6;
+    constexpr int kRounds = 3;
+    const TempFolder base;
+    const FactoryBank bank = resources::factoryBank();
+    EXPECT_EQ(seedPresetFolders(base.path(), bank, "0123456789abcdef"), "");  // an older bank
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        base.write(".factory-bank", "0123456789abcdef");
+        base.write("Factory/Lab 1 Orbital Bells/Gone.tavro", "{}");
+        const TempFolder meeting;
+        const std::vector<int> codes = runCopiesOfThisProgram(kProcesses, "SeedingProcess.*",
+                                                              {{kSharedBaseVariable, base.path()},
+                                                               {kMeetingVariable, meeting.path()},
+                                                               {kProcessesVariable, std::to_string(kProcesses)}});
+        EXPECT_EQ(codes, std::vector<int>(kProcesses, 0));
+        EXPECT_EQ(factoryPresetsIn(base.path()), std::pair(bankPresetCount(), bankPresetCount()));
+        EXPECT_EQ(base.read(".factory-bank"), factoryBankStamp(bank));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the tests need from each system beyond platform/.
 namespace virela::test {
@@ -13,5 +15,12 @@ bool createLink(const std::string& link, const std::string& target);
 
 // Makes the C library print and read numbers with a comma, as some hosts do. It may need the folder for the locale.
 bool useDecimalCommaLocale(const std::string& folder);
+
+// Runs copies of this test program at once, each running only the tests that the filter names, with the variables
+// added to its environment. Gives their exit codes, -1 for a copy that could not run or did not end by itself.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+std::vector<int> runCopiesOfThisProgram(int copies, const std::string& testFilter, const Environment& environment);
+// As UTF-8; empty when the variable is not set.
+std::string environmentVariable(const std::string& name);
 
 }  // namespace virela::test

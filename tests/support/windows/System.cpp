@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <clocale>
+#include <iterator>
 
 #include "platform/Files.h"
 #include "platform/windows/WideText.h"
@@ -37,5 +38,43 @@ bool createLink(const std::string& link, const std::string& target) {
 }
 
 bool useDecimalCommaLocale(const std::string& /*folder*/) { return std::setlocale(LC_NUMERIC, "German") != nullptr; }
+
+std::vector<int> runCopiesOfThisProgram(int copies, const std::string& testFilter, const Environment& environment) {
+    for (const auto& [name, value] : environment)
+        SetEnvironmentVariableW(platform::toUtf16(name).c_str(), platform::toUtf16(value).c_str());
+    wchar_t program[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, program, std::size(program));
+    const std::wstring commandLine =
+        L"\"" + std::wstring(program) + L"\" --gtest_brief=1 --gtest_filter=" + platform::toUtf16(testFilter);
+    std::vector<HANDLE> children;
+    for (int copy = 0; copy < copies; ++copy) {
+        std::wstring line = commandLine;
+        STARTUPINFOW startup{.cb = sizeof(STARTUPINFOW)};
+        PROCESS_INFORMATION child{};
+        const bool started =
+            CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+        if (started) CloseHandle(child.hThread);
+        children.push_back(started ? child.hProcess : nullptr);
+    }
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(platform::toUtf16(name).c_str(), nullptr);
+
+    std::vector<int> codes;
+    for (const HANDLE child : children) {
+        DWORD code = 0;
+        const bool ended =
+            child && WaitForSingleObject(child, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child, &code);
+        codes.push_back(ended ? static_cast<int>(code) : -1);
+        if (child) CloseHandle(child);
+    }
+    return codes;
+}
+
+std::string environmentVariable(const std::string& name) {
+    const std::wstring wideName = platform::toUtf16(name);
+    std::wstring value(GetEnvironmentVariableW(wideName.c_str(), nullptr, 0), L'\0');
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    value.resize(length < value.size() ? length : 0);
+    return platform::toUtf8(value);
+}
 
 }  // namespace virela::test
