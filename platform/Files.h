@@ -31,7 +31,8 @@ enum class LargerFile { Refuse, Cut };
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
                                            LargerFile larger = LargerFile::Refuse);
 
-// Creates a file that must not exist (std::errc::file_exists) and writes it, or removes it again.
+// Creates a file that must not exist (std::errc::file_exists) and writes it through to the disk, or removes it again.
+// So a file that replaces another has reached the disk first, and a power cut leaves the one or the other.
 std::error_code writeNewFile(const std::string& path, std::string_view content);
 
 std::error_code createFolders(const std::string& path);  // with its missing parents

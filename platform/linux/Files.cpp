@@ -82,6 +82,7 @@ std::error_code writeNewFile(const std::string& path, std::string_view content) 
     if (!file) return lastError();
     std::error_code error;
     if (!content.empty() && std::fwrite(content.data(), content.size(), 1, file) != 1) error = lastError();
+    if (!error && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = lastError();
     if (std::fclose(file) != 0 && !error) error = lastError();
     if (error) removeEntry(path);
     return error;

@@ -130,6 +130,7 @@ std::error_code writeNewFile(const std::string& path, std::string_view content) 
         const OpenFile file(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (!file.isOpen()) return lastError();
         error = writeAll(file, content);
+        if (!error && !FlushFileBuffers(file.get())) error = lastError();
     }
     if (error) removeEntry(path);
     return error;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace virela::test {
+
+// Stands between this program and the system's file calls while it lives, and notes the calls that decide what a
+// power cut leaves behind. Only one lives at a time.
+class FakeFileLayer {
+public:
+    FakeFileLayer();
+    ~FakeFileLayer();
+    FakeFileLayer(const FakeFileLayer&) = delete;
+    FakeFileLayer& operator=(const FakeFileLayer&) = delete;
+
+    // "flush NAME" when a file's content is sent to the disk, "rename FROM TO" when a file takes another's place; the
+    // file names alone, in the order of the calls.
+    std::vector<std::string> takeCalls();
+};
+
+}  // namespace virela::test

@@ -1,0 +1,72 @@
+#include "tests/library/FakeFileLayer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "platform/Paths.h"
+
+namespace virela::test {
+namespace {
+
+std::mutex callsMutex;
+bool recording = false;
+std::vector<std::string> calls;
+
+void note(std::string call) {
+    const std::scoped_lock lock(callsMutex);
+    if (recording) calls.push_back(std::move(call));
+}
+
+std::string nameOf(const char* path) { return std::string(platform::fileName(path)); }
+
+std::string nameOfDescriptor(int descriptor) {
+    std::array<char, 4096> path{};
+    const ssize_t length =
+        readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path.data(), path.size() - 1);
+    return length > 0 ? nameOf(path.data()) : "?";
+}
+
+template <typename Function>
+Function* systemFunction(const char* name) {
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+FakeFileLayer::FakeFileLayer() {
+    const std::scoped_lock lock(callsMutex);
+    recording = true;
+    calls.clear();
+}
+
+FakeFileLayer::~FakeFileLayer() {
+    const std::scoped_lock lock(callsMutex);
+    recording = false;
+}
+
+std::vector<std::string> FakeFileLayer::takeCalls() {
+    const std::scoped_lock lock(callsMutex);
+    return std::exchange(calls, {});
+}
+
+}  // namespace virela::test
+
+// The program's own definitions take the place of the C library's.
+extern "C" int fsync(int descriptor) {
+    virela::test::note("flush " + virela::test::nameOfDescriptor(descriptor));
+    return virela::test::systemFunction<int(int)>("fsync")(descriptor);
+}
+
+extern "C" int fdatasync(int descriptor) {
+    virela::test::note("flush " + virela::test::nameOfDescriptor(descriptor));
+    return virela::test::systemFunction<int(int)>("fdatasync")(descriptor);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
+    return virela::test::systemFunction<int(const char*, const char*)>("rename")(from, to);
+}

@@ -1,0 +1,88 @@
+#include "tests/library/FakeFileLayer.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/Paths.h"
+#include "platform/windows/WideText.h"
+
+namespace virela::test {
+namespace {
+
+std::mutex callsMutex;
+std::vector<std::string> calls;
+
+void note(std::string call) {
+    const std::scoped_lock lock(callsMutex);
+    calls.push_back(std::move(call));
+}
+
+std::string nameOf(const wchar_t* path) { return std::string(platform::fileName(platform::toUtf8(path))); }
+
+// Every call of this program to a system function goes through a slot of its import table.
+void* replaceImport(const char* function, void* replacement) {
+    auto* image = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* headers =
+        reinterpret_cast<IMAGE_NT_HEADERS*>(image + reinterpret_cast<IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress); library->Name;
+         ++library) {
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(image + library->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(image + library->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* named = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(image + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) != 0) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
+            const auto original = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+            return original;
+        }
+    }
+    return nullptr;
+}
+
+decltype(&FlushFileBuffers) systemFlush;
+decltype(&MoveFileExW) systemMove;
+
+BOOL WINAPI flush(HANDLE file) {
+    wchar_t path[MAX_PATH + 8]{};
+    GetFinalPathNameByHandleW(file, path, MAX_PATH, 0);
+    note("flush " + nameOf(path));
+    return systemFlush(file);
+}
+
+BOOL WINAPI move(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    note("rename " + nameOf(from) + ' ' + nameOf(to));
+    return systemMove(from, to, flags);
+}
+
+template <typename Function>
+void replace(const char* name, Function& system, Function fake) {
+    system = reinterpret_cast<Function>(replaceImport(name, reinterpret_cast<void*>(fake)));
+}
+
+}  // namespace
+
+FakeFileLayer::FakeFileLayer() {
+    takeCalls();
+    replace("FlushFileBuffers", systemFlush, &flush);
+    replace("MoveFileExW", systemMove, &move);
+}
+
+FakeFileLayer::~FakeFileLayer() {
+    replaceImport("FlushFileBuffers", reinterpret_cast<void*>(systemFlush));
+    replaceImport("MoveFileExW", reinterpret_cast<void*>(systemMove));
+}
+
+std::vector<std::string> FakeFileLayer::takeCalls() {
+    const std::scoped_lock lock(callsMutex);
+    return std::exchange(calls, {});
+}
+
+}  // namespace virela::test
