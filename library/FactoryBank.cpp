@@ -79,13 +79,16 @@ ErrorList rewriteFactory(const std::string& base, FactoryBank presets, std::stri
     const ErrorList refusal = guardWipe(base, factory);
     appendErrors(errors, refusal);
     if (!refusal.empty()) return errors;
-    if (const std::error_code error = removeTree(factory)) appendErrors(errors, fileError("wipe", factory, error));
+    // Factory and the stamp are the plug-in's own, so a mark of read-only does not keep them.
+    if (const std::error_code error = removeTree(factory, ReadOnly::Override))
+        appendErrors(errors, fileError("wipe", factory, error));
 
     ErrorList unwritten;
     for (const FactoryBankEntry& row : presets)
-        appendErrors(unwritten, writeFileAtomically(pathOf(base, row), row.data));
+        appendErrors(unwritten, writeFileAtomically(pathOf(base, row), row.data, ReadOnly::Override));
     // Without the stamp, the next seeding tries again.
-    appendErrors(errors, unwritten.empty() ? writeFileAtomically(joinPath(base, kStampFile), stamp) : unwritten);
+    const std::string stampFile = joinPath(base, kStampFile);
+    appendErrors(errors, unwritten.empty() ? writeFileAtomically(stampFile, stamp, ReadOnly::Override) : unwritten);
     return errors;
 }
 

@@ -100,7 +100,7 @@ std::string checkSaveTarget(const std::string& target, std::string_view folder, 
     return newFileOnly && fileKind(withExistingCase(target)) != FileKind::NotFound ? "exists" : "";
 }
 
-ErrorList writeFileAtomically(const std::string& target, std::string_view content) {
+ErrorList writeFileAtomically(const std::string& target, std::string_view content, ReadOnly readOnly) {
     if (const std::string folder(parentPath(target)); !folder.empty())
         if (const std::error_code error = createFolders(folder)) return fileError("mkdir", folder, error);
 
@@ -113,7 +113,7 @@ ErrorList writeFileAtomically(const std::string& target, std::string_view conten
     } while (error == std::errc::file_exists && ++attempts < kTemporaryNameAttempts);
     if (error) return fileError("write", temporary, error);
 
-    error = renameFile(temporary, target);
+    error = renameFile(temporary, target, readOnly);
     if (!error) return {};
     removeEntry(temporary);
     return fileError("write", target, error);

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Files.h"
+
 // The routines that every library operation goes through. Windows' rules for names hold on every platform, so that a
 // library can be carried between them. Nothing here throws on a failure of the file system.
 namespace virela {
@@ -33,7 +35,8 @@ inline constexpr std::string_view kOutsideUserRefusal = "refused: outside User/"
 std::string checkSaveTarget(const std::string& target, std::string_view folder, bool newFileOnly);
 
 // Whatever happens, the target is either the old file or the complete new one. Creates the folders above it.
-ErrorList writeFileAtomically(const std::string& target, std::string_view content);
+ErrorList writeFileAtomically(const std::string& target, std::string_view content,
+                              platform::ReadOnly readOnly = platform::ReadOnly::Respect);
 
 // Gives a file whose name differs from the target's only in letter case the target's spelling.
 ErrorList fixFileNameCase(const std::string& target);

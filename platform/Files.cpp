@@ -15,7 +15,7 @@ std::error_code createFolders(const std::string& path) {
     return fileKind(path) == FileKind::Folder ? std::error_code{} : error;  // another process may have been quicker
 }
 
-std::error_code removeTree(const std::string& path) {
+std::error_code removeTree(const std::string& path, ReadOnly readOnly) {
     // Another process may be removing the same tree, and what it removed first is no failure.
     const auto unlessGone = [](std::error_code error) { return isNotFound(error) ? std::error_code{} : error; };
     const FileKind kind = fileKindUnfollowed(path);
@@ -25,11 +25,11 @@ std::error_code removeTree(const std::string& path) {
         const FolderListing listing = listFolder(path);
         firstError = unlessGone(listing.error);
         for (const std::string& name : listing.names) {
-            const std::error_code error = removeTree(joinPath(path, name));
+            const std::error_code error = removeTree(joinPath(path, name), readOnly);
             if (!firstError) firstError = error;
         }
     }
-    return firstError ? firstError : unlessGone(removeEntry(path));
+    return firstError ? firstError : unlessGone(removeEntry(path, readOnly));
 }
 
 }  // namespace virela::platform

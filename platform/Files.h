@@ -37,14 +37,18 @@ std::error_code writeNewFile(const std::string& path, std::string_view content);
 
 std::error_code createFolders(const std::string& path);  // with its missing parents
 
+// Whether what Windows marks read-only is removed or replaced all the same: only in the plug-in's own folders. Linux
+// has no such mark.
+enum class ReadOnly { Respect, Override };
+
 // Replaces a file at `to` in one step.
-std::error_code renameFile(const std::string& from, const std::string& to);
+std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly readOnly = ReadOnly::Respect);
 
 // Removes a file, an empty folder, or a link or junction itself.
-std::error_code removeEntry(const std::string& path);
+std::error_code removeEntry(const std::string& path, ReadOnly readOnly = ReadOnly::Respect);
 
 // Removes a folder and all in it. Links and junctions are removed, never followed.
-std::error_code removeTree(const std::string& path);
+std::error_code removeTree(const std::string& path, ReadOnly readOnly = ReadOnly::Respect);
 
 struct FolderListing {
     std::vector<std::string> names;  // those found before any error, in ascending byte order

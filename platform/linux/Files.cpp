@@ -92,11 +92,13 @@ std::error_code createFolder(const std::string& path) { return errorOf(mkdir(pat
 
 bool isNotFound(std::error_code error) { return error == std::errc::no_such_file_or_directory; }
 
-std::error_code renameFile(const std::string& from, const std::string& to) {
+std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly /*readOnly*/) {
     return errorOf(std::rename(from.c_str(), to.c_str()));
 }
 
-std::error_code removeEntry(const std::string& path) { return errorOf(std::remove(path.c_str())); }
+std::error_code removeEntry(const std::string& path, ReadOnly /*readOnly*/) {
+    return errorOf(std::remove(path.c_str()));
+}
 
 FolderListing listFolder(const std::string& path) {
     const std::unique_ptr<DIR, FolderCloser> folder(opendir(path.c_str()));

@@ -65,6 +65,15 @@ bool isDevicePath(const std::string& path) {
     return isDeviceName(fileName(native));
 }
 
+// Windows refuses to remove or replace what is marked read-only. A link keeps its mark, since the mark may be its
+// target's.
+void clearReadOnly(const std::wstring& path, DWORD attributes) {
+    constexpr DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kReadOnly) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        SetFileAttributesW(path.c_str(), attributes & ~kReadOnly);
+}
+
 std::error_code writeAll(const OpenFile& file, std::string_view content) {
     DWORD written = 0;
     if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
@@ -145,15 +154,18 @@ bool isNotFound(std::error_code error) {
            (error.value() == ERROR_FILE_NOT_FOUND || error.value() == ERROR_PATH_NOT_FOUND);
 }
 
-std::error_code renameFile(const std::string& from, const std::string& to) {
+std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly readOnly) {
     constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
-    return errorUnless(MoveFileExW(toUtf16(from).c_str(), toUtf16(to).c_str(), kReplace));
+    const std::wstring target = toUtf16(to);
+    if (readOnly == ReadOnly::Override) clearReadOnly(target, GetFileAttributesW(target.c_str()));
+    return errorUnless(MoveFileExW(toUtf16(from).c_str(), target.c_str(), kReplace));
 }
 
-std::error_code removeEntry(const std::string& path) {
+std::error_code removeEntry(const std::string& path, ReadOnly readOnly) {
     const std::wstring wide = toUtf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+    if (readOnly == ReadOnly::Override) clearReadOnly(wide, attributes);
     return errorUnless(attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW(wide.c_str())
                                                              : DeleteFileW(wide.c_str()));
 }

@@ -6,7 +6,8 @@
 namespace virela::test {
 
 // Stands between this program and the system's file calls while it lives, and notes the calls that decide what a
-// power cut leaves behind. Only one lives at a time.
+// power cut leaves behind. On Windows it also refuses, as Windows does and Wine does not, to remove or replace a file
+// or folder that is marked read-only. Only one lives at a time.
 class FakeFileLayer {
 public:
     FakeFileLayer();

@@ -47,8 +47,20 @@ void* replaceImport(const char* function, void* replacement) {
     return nullptr;
 }
 
+bool isReadOnly(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+BOOL refuse() {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 decltype(&FlushFileBuffers) systemFlush;
 decltype(&MoveFileExW) systemMove;
+decltype(&DeleteFileW) systemDelete;
+decltype(&RemoveDirectoryW) systemRemoveFolder;
 
 BOOL WINAPI flush(HANDLE file) {
     wchar_t path[MAX_PATH + 8]{};
@@ -59,8 +71,12 @@ BOOL WINAPI flush(HANDLE file) {
 
 BOOL WINAPI move(const wchar_t* from, const wchar_t* to, DWORD flags) {
     note("rename " + nameOf(from) + ' ' + nameOf(to));
-    return systemMove(from, to, flags);
+    return isReadOnly(to) ? refuse() : systemMove(from, to, flags);
 }
+
+BOOL WINAPI removeFile(const wchar_t* path) { return isReadOnly(path) ? refuse() : systemDelete(path); }
+
+BOOL WINAPI removeFolder(const wchar_t* path) { return isReadOnly(path) ? refuse() : systemRemoveFolder(path); }
 
 template <typename Function>
 void replace(const char* name, Function& system, Function fake) {
@@ -73,11 +89,15 @@ FakeFileLayer::FakeFileLayer() {
     takeCalls();
     replace("FlushFileBuffers", systemFlush, &flush);
     replace("MoveFileExW", systemMove, &move);
+    replace("DeleteFileW", systemDelete, &removeFile);
+    replace("RemoveDirectoryW", systemRemoveFolder, &removeFolder);
 }
 
 FakeFileLayer::~FakeFileLayer() {
     replaceImport("FlushFileBuffers", reinterpret_cast<void*>(systemFlush));
     replaceImport("MoveFileExW", reinterpret_cast<void*>(systemMove));
+    replaceImport("DeleteFileW", reinterpret_cast<void*>(systemDelete));
+    replaceImport("RemoveDirectoryW", reinterpret_cast<void*>(systemRemoveFolder));
 }
 
 std::vector<std::string> FakeFileLayer::takeCalls() {
