@@ -18,7 +18,7 @@ public:
     WebViewHost(platform::Desktop& desktop, UiFeed& feed, PageHooks hooks);
     ~WebViewHost();
 
-    // Starts creating the view. If that fails, the window stays empty.
+    // Starts creating the view. If that fails, the view says why in the window where it can.
     void attach(platform::NativeWindow parent);
     void detach();
     void setSize(platform::PixelSize size);

@@ -65,7 +65,7 @@ public:
     virtual ~WebView() = default;
 
     // Starts creating the view, which fills its parent. The client hears of success only; until then the other
-    // operations do nothing.
+    // operations do nothing. A view that cannot be created may say why in its window.
     virtual void open(const WebViewSettings& settings) = 0;
     // The address under which requests go to the client. It ends in a slash.
     virtual std::string_view pageOrigin() const = 0;

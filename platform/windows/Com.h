@@ -35,6 +35,23 @@ std::optional<std::string> readComText(Read read) {
     return toUtf8(owner.text);
 }
 
+// Makes the calling thread a single-threaded apartment while it lives, unless the thread's owner has already made it
+// another kind, which it then leaves alone. It must end on the thread that made it.
+class SingleThreadedApartment {
+public:
+    SingleThreadedApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~SingleThreadedApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    SingleThreadedApartment(const SingleThreadedApartment&) = delete;
+    SingleThreadedApartment& operator=(const SingleThreadedApartment&) = delete;
+
+    bool isReady() const { return SUCCEEDED(result_); }
+
+private:
+    HRESULT result_;
+};
+
 template <typename Interface, typename Function, typename Invoke = decltype(&Interface::Invoke)>
 class ComCallback;
 

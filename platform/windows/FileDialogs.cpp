@@ -7,6 +7,8 @@
 namespace virela::platform {
 
 std::optional<std::string> showFileDialog(HWND owner, const FileDialog& request) {
+    // Its own, since the editor that asked may close, and end the view's apartment, while the dialog is open.
+    const SingleThreadedApartment apartment;
     const bool saving = request.mode == FileDialog::Mode::Save;
     ComPtr<IFileDialog> dialog;
     if (FAILED(CoCreateInstance(saving ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,

@@ -15,14 +15,15 @@ constexpr bool kBuiltWithSdk = false;
 
 }  // namespace
 
-CreateWebView2Environment findWebView2Loader() {
+WebView2Loader findWebView2Loader() {
     const std::string folder = moduleFolder();
-    if (!kBuiltWithSdk || folder.empty()) return nullptr;
+    if (!kBuiltWithSdk || folder.empty()) return {};
 
     // By its full path, so that no search order can put another library in its place. It is never unloaded, because
     // the runtime may still call into it after the last editor has closed.
-    const HMODULE loader = LoadLibraryW(toUtf16(joinPath(folder, "WebView2Loader.dll")).c_str());
-    if (!loader) return nullptr;
+    const std::string path = joinPath(folder, "WebView2Loader.dll");
+    const HMODULE loader = LoadLibraryW(toUtf16(path).c_str());
+    if (!loader) return {nullptr, path};
 
     // The runtime also keeps our handlers until its requests complete, so this module must not be unloaded either.
     HMODULE self = nullptr;
@@ -30,7 +31,7 @@ CreateWebView2Environment findWebView2Loader() {
                        reinterpret_cast<LPCWSTR>(&findWebView2Loader), &self);
 
     const auto address = reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions"));
-    return reinterpret_cast<CreateWebView2Environment>(address);
+    return {reinterpret_cast<CreateWebView2Environment>(address), path};
 }
 
 }  // namespace virela::platform

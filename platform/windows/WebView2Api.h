@@ -6,6 +6,8 @@
 
 #include <objidl.h>
 
+#include <string>
+
 #ifdef VIRELA_WEBVIEW2_SDK
 
 #include <WebView2.h>
@@ -158,7 +160,12 @@ using CreateWebView2Environment = HRESULT(STDAPICALLTYPE*)(PCWSTR browserFolder,
                                                            ICoreWebView2EnvironmentOptions* options,
                                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
-// Looks for the loader library beside the module. Null when it is missing or the build had no SDK.
-CreateWebView2Environment findWebView2Loader();
+struct WebView2Loader {
+    CreateWebView2Environment createEnvironment = nullptr;  // null when the library is missing
+    std::string path;                                       // where it belongs; empty when the build had no SDK
+};
+
+// Looks for the loader library beside the module.
+WebView2Loader findWebView2Loader();
 
 }  // namespace virela::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/Paths.h"
 #include "platform/windows/FileDialogs.h"
 #include "platform/windows/ThreadTimer.h"
 
@@ -17,6 +18,32 @@ constexpr std::string_view kPageOrigin = "https://virela.example/";
 
 constexpr int kNoticeMarginPixels = 20;
 constexpr int kNoticeHeightPixels = 60;
+
+// What the editor's window says in place of a view that cannot be created.
+constexpr std::string_view kBuiltWithoutEditorNotice =
+    "This build of Virela was made without its editor, but the sound works as usual.";
+constexpr std::string_view kLoaderMissingNotice =
+    "To see the editor, put the WebView2Loader.dll that came with Virela into the folder ";
+constexpr std::string_view kLoaderMissingNoticeEnd = " and open this window again.";
+constexpr std::string_view kRuntimeMissingNotice =
+    "To see the editor, install the Microsoft Edge WebView2 Runtime from Microsoft's website and open this window "
+    "again.";
+constexpr std::string_view kApartmentNotice =
+    "This host opens the editor on a thread that cannot show it, but the sound plays on as usual.";
+constexpr std::string_view kBrowserFailedNotice =
+    "The editor could not start its browser: install or repair the Microsoft Edge WebView2 Runtime and open this "
+    "window again.";
+
+std::string loaderMissingNotice(std::string_view loaderPath) {
+    if (loaderPath.empty()) return std::string(kBuiltWithoutEditorNotice);
+    return std::string(kLoaderMissingNotice).append(parentPath(loaderPath)).append(kLoaderMissingNoticeEnd);
+}
+
+std::string_view creationFailureNotice(HRESULT result, bool apartmentReady) {
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return kRuntimeMissingNotice;
+    if (result == RPC_E_CHANGED_MODE || !apartmentReady) return kApartmentNotice;
+    return kBrowserFailedNotice;
+}
 
 RECT clientRectangle(HWND window) {
     RECT rectangle{};
@@ -43,34 +70,46 @@ WebView2View::~WebView2View() {
 }
 
 void WebView2View::open(const WebViewSettings& settings) {
-    if (!createEnvironment_) return;
+    if (!loader_.createEnvironment) return showNotice(loaderMissingNotice(loader_.path));
     documentScript_ = settings.documentScript;
     const std::wstring folder = toUtf16(settings.userDataFolder);
     const auto handler = comCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this, alive = liveness()](HRESULT result, ICoreWebView2Environment* environment) {
-            if (SUCCEEDED(result) && environment && !alive.expired()) onEnvironmentCreated(environment);
+            if (alive.expired()) return;
+            if (SUCCEEDED(result) && environment)
+                onEnvironmentCreated(environment);
+            else
+                failCreation(result);
         });
-    createEnvironment_(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, handler.Get());
+    const HRESULT result =
+        loader_.createEnvironment(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, handler.Get());
+    if (FAILED(result)) failCreation(result);
 }
+
+// A runtime may also answer a request that it refused, so this can come twice.
+void WebView2View::failCreation(HRESULT result) { showNotice(creationFailureNotice(result, apartment_.isReady())); }
 
 void WebView2View::onEnvironmentCreated(ICoreWebView2Environment* environment) {
     environment_ = environment;
     const auto handler = comCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         [this, alive = liveness()](HRESULT result, ICoreWebView2Controller* controller) {
-            if (FAILED(result) || !controller) return;
-            if (alive.expired())
-                controller->Close();
-            else
+            if (alive.expired()) {
+                if (controller) controller->Close();
+            } else if (FAILED(result) || !controller) {
+                failCreation(result);
+            } else {
                 onControllerCreated(controller);
+            }
         });
-    environment_->CreateCoreWebView2Controller(parent_, handler.Get());
+    const HRESULT result = environment_->CreateCoreWebView2Controller(parent_, handler.Get());
+    if (FAILED(result)) failCreation(result);
 }
 
 void WebView2View::onControllerCreated(ICoreWebView2Controller* controller) {
     controller_ = controller;
-    if (FAILED(controller_->get_CoreWebView2(&webView_)) || !webView_) return;
+    if (FAILED(controller_->get_CoreWebView2(&webView_)) || !webView_) return failCreation(E_NOINTERFACE);
     configureController();
     configureSettings();
     subscribe();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/Timer.h"
 #include "platform/WebView.h"
@@ -10,12 +11,12 @@
 namespace virela::platform {
 
 // A WebView2 controller as a child of the host's window. Everything, the runtime's callbacks included, happens on the
-// host's main thread.
+// host's main thread, which the view makes a single-threaded apartment if its host has not. A view that cannot be
+// created says why in its window.
 class WebView2View final : public WebView {
 public:
-    // Without `createEnvironment` there is no runtime, and the view never appears.
-    WebView2View(CreateWebView2Environment createEnvironment, HWND parent, WebViewClient& client)
-        : createEnvironment_(createEnvironment), parent_(parent), client_(client) {}
+    WebView2View(WebView2Loader loader, HWND parent, WebViewClient& client)
+        : loader_(std::move(loader)), parent_(parent), client_(client) {}
     ~WebView2View() override;
 
     void open(const WebViewSettings& settings) override;
@@ -31,6 +32,7 @@ public:
     void openFolder(const std::string& path) override;
 
 private:
+    void failCreation(HRESULT result);
     void onEnvironmentCreated(ICoreWebView2Environment* environment);
     void onControllerCreated(ICoreWebView2Controller* controller);
     void configureController();
@@ -49,7 +51,9 @@ private:
     // The runtime keeps handlers, and dialogs return, long after the host may have closed the editor.
     std::weak_ptr<bool> liveness() const { return alive_; }
 
-    CreateWebView2Environment createEnvironment_;
+    // Before the runtime's objects, so that it ends after them.
+    SingleThreadedApartment apartment_;
+    WebView2Loader loader_;
     HWND parent_;
     WebViewClient& client_;
     std::string documentScript_;

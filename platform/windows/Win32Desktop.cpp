@@ -81,7 +81,7 @@ std::unique_ptr<Timer> Win32Desktop::startTimer(NativeWindow window, std::chrono
 }
 
 std::unique_ptr<WebView> Win32Desktop::createView(NativeWindow parent, WebViewClient& client) {
-    return std::make_unique<WebView2View>(createEnvironment_, reinterpret_cast<HWND>(parent), client);
+    return std::make_unique<WebView2View>(loader_, reinterpret_cast<HWND>(parent), client);
 }
 
 }  // namespace virela::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/Desktop.h"
 #include "platform/windows/WebView2Api.h"
 
@@ -8,7 +10,7 @@ namespace virela::platform {
 // Timers and views run from the host's own message loop, so nothing needs polling.
 class Win32Desktop final : public Desktop {
 public:
-    explicit Win32Desktop(CreateWebView2Environment createEnvironment) : createEnvironment_(createEnvironment) {}
+    explicit Win32Desktop(WebView2Loader loader) : loader_(std::move(loader)) {}
 
     std::optional<PixelSize> workAreaSize() const override;
     double systemDpiScale() const override;
@@ -18,7 +20,7 @@ public:
     std::unique_ptr<WebView> createView(NativeWindow parent, WebViewClient& client) override;
 
 private:
-    CreateWebView2Environment createEnvironment_;
+    WebView2Loader loader_;
 };
 
 }  // namespace virela::platform

@@ -1,5 +1,6 @@
 #include "tests/editor/windows/ScriptedRuntime.h"
 
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <utility>
@@ -24,6 +25,12 @@ template <typename Handler>
 HRESULT subscribe(const char* call, ComPtr<Handler>& place, Handler* handler) {
     place = handler;
     return note(call);
+}
+
+bool isSingleThreadedApartment() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
 }
 
 HRESULT giveText(const std::string& text, LPWSTR* out) { return SHStrDupW(toUtf16(text).c_str(), out); }
@@ -202,16 +209,21 @@ HRESULT ScriptedRuntime::createEnvironment(PCWSTR browserFolder, PCWSTR userData
                                            ICoreWebView2EnvironmentOptions* options,
                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     if (browserFolder || options) return E_INVALIDARG;
+    // As the real runtime does, since its windows and events belong to a single-threaded apartment.
+    if (!isSingleThreadedApartment()) return RPC_E_CHANGED_MODE;
+    if (FAILED(runtime->refusal)) return runtime->refusal;
     runtime->onEnvironment = handler;
     return note("CreateEnvironment " + toUtf8(userDataFolder ? userDataFolder : L""));
 }
 
 void ScriptedRuntime::completeEnvironment(HRESULT result) {
+    if (!onEnvironment) return ADD_FAILURE() << "no environment was asked for";
     const ComPtr<Environment> environment = SUCCEEDED(result) ? new Environment : nullptr;
     std::exchange(onEnvironment, nullptr)->Invoke(result, environment.Get());
 }
 
 void ScriptedRuntime::completeController(HRESULT result) {
+    if (!onController) return ADD_FAILURE() << "no controller was asked for";
     const ComPtr<Controller> controller = SUCCEEDED(result) ? new Controller : nullptr;
     std::exchange(onController, nullptr)->Invoke(result, controller.Get());
 }

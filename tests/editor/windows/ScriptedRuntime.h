@@ -40,6 +40,7 @@ public:
     void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
     bool offersNewerInterfaces = true;
+    HRESULT refusal = S_OK;  // what the environment request returns at once
     std::vector<std::string> calls;
     std::vector<std::string> scripts;
     int liveObjects = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/Folders.h"
 #include "platform/windows/Win32Desktop.h"
 #include "resources/Resources.h"
@@ -13,6 +15,13 @@ namespace {
 using Calls = std::vector<std::string>;
 
 const std::string kOrigin = "https://virela.example/";
+
+// The kind of apartment that the calling thread is in, if any.
+std::optional<APTTYPE> apartment() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? std::optional(type) : std::nullopt;
+}
 
 // The Windows view in a real window, with real timers.
 class WebView2 : public testing::Test {
@@ -41,9 +50,27 @@ protected:
         return condition();
     }
 
-    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 700, 400, nullptr, nullptr, nullptr, nullptr);
+    static HWND makeWindow() {
+        return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 700, 400, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // What the editor's window says in place of the view, if anything.
+    std::string notice() const { return noticeIn(window); }
+    static std::string noticeIn(HWND parent) {
+        const HWND child = GetWindow(parent, GW_CHILD);
+        wchar_t text[1024]{};
+        if (child) GetWindowTextW(child, text, std::size(text));
+        return platform::toUtf8(text);
+    }
+
+    void reopen() {
+        host = std::make_unique<WebViewHost>(desktop, feed, recordingHooks(hookCalls));
+        host->attach(reinterpret_cast<platform::NativeWindow>(window));
+    }
+
+    HWND window = makeWindow();
     ScriptedRuntime runtime;
-    platform::Win32Desktop desktop{ScriptedRuntime::createEnvironment};
+    platform::Win32Desktop desktop{{ScriptedRuntime::createEnvironment, "C:\\Virela\\WebView2Loader.dll"}};
     UiFeed feed;
     Calls hookCalls;
     std::unique_ptr<WebViewHost> host = std::make_unique<WebViewHost>(desktop, feed, recordingHooks(hookCalls));
@@ -132,8 +159,8 @@ TEST_F(WebView2, PassesKeysAndFocusToTheHost) {
     EXPECT_EQ(GetFocus(), window);
 }
 
+// The view has made the thread an apartment, which the dialog needs.
 TEST_F(WebView2, TheSaveDialogAnswersUnlessTheEditorHasClosedBehindIt) {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     completeView();
     const TempFolder folder;
     for (const bool closes : {false, true}) {
@@ -158,7 +185,6 @@ TEST_F(WebView2, TheSaveDialogAnswersUnlessTheEditorHasClosedBehindIt) {
         EXPECT_EQ(answered, !closes);
     }
     EXPECT_FALSE(host);
-    CoUninitialize();
 }
 
 TEST_F(WebView2, AnEnvironmentThatComesAfterClosingIsLeftAlone) {
@@ -175,14 +201,95 @@ TEST_F(WebView2, AControllerThatComesAfterANewAttachIsClosed) {
     EXPECT_EQ(runtime.calls, Calls{"Close"});
 }
 
-TEST_F(WebView2, AFailedCreationLeavesTheWindowEmpty) {
-    runtime.completeEnvironment();
-    runtime.completeController(E_FAIL);
-    host->setSize({1, 1});
-    host->runScript("dropped()");
-    pump(100);
-    EXPECT_EQ(runtime.calls.back(), "CreateController");
-    EXPECT_EQ(runtime.scripts, Calls{});
+TEST_F(WebView2, SaysWhyItCannotBeCreated) {
+    const std::string repair =
+        "The editor could not start its browser: install or repair the Microsoft Edge WebView2 "
+        "Runtime and open this window again.";
+    const std::string install =
+        "To see the editor, install the Microsoft Edge WebView2 Runtime from Microsoft's "
+        "website and open this window again.";
+    const struct {
+        HRESULT refusal, environment, controller;
+        std::string notice;
+    } cases[] = {
+        {S_OK, E_FAIL, S_OK, repair},
+        {S_OK, S_OK, E_ACCESSDENIED, repair},
+        {S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), S_OK, install},
+        {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), S_OK, S_OK, install},
+    };
+    for (const auto& [refusal, environment, controller, expected] : cases) {
+        runtime.refusal = refusal;
+        reopen();
+        if (SUCCEEDED(refusal)) runtime.completeEnvironment(environment);
+        if (SUCCEEDED(environment) && SUCCEEDED(refusal)) runtime.completeController(controller);
+        EXPECT_EQ(notice(), expected);
+
+        const HWND shown = GetWindow(window, GW_CHILD);
+        RECT place{};
+        ASSERT_TRUE(GetWindowRect(shown, &place));
+        EXPECT_EQ((std::array{place.left, place.top, place.right, place.bottom}),
+                  (std::array<LONG, 4>{20, 170, 680, 230}));
+        host->setSize({1, 1});
+        host->runScript("dropped()");
+        pump(100);
+        EXPECT_EQ(runtime.scripts, Calls{});
+        host.reset();
+        EXPECT_FALSE(IsWindow(shown));
+    }
+}
+
+TEST_F(WebView2, OpensInAnApartmentOfItsOwnAndLeavesTheHostsAlone) {
+    host.reset();
+    // On a thread of its own, which no other test can have left in an apartment.
+    std::thread([&] {
+        const HWND parent = makeWindow();
+        const auto open = [&] {
+            runtime.calls.clear();
+            auto editor = std::make_unique<WebViewHost>(desktop, feed, recordingHooks(hookCalls));
+            editor->attach(reinterpret_cast<platform::NativeWindow>(parent));
+            return editor;
+        };
+        auto editor = open();
+        completeView();
+        EXPECT_EQ(runtime.calls.back(), "Navigate " + kOrigin) << "opened on a thread that COM did not know";
+        editor.reset();
+        EXPECT_EQ(apartment(), std::nullopt) << "the view ends the apartment that it began";
+
+        for (const DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+            if (FAILED(CoInitializeEx(nullptr, model))) return ADD_FAILURE();
+            const auto hostsOwn = apartment();
+            editor = open();
+            if (model == COINIT_MULTITHREADED) {
+                EXPECT_EQ(runtime.calls, Calls{}) << "the runtime refuses a thread of many";
+                EXPECT_EQ(
+                    noticeIn(parent),
+                    "This host opens the editor on a thread that cannot show it, but the sound plays on as usual.");
+            } else {
+                completeView();
+                EXPECT_EQ(runtime.calls.back(), "Navigate " + kOrigin);
+                EXPECT_EQ(noticeIn(parent), "");
+            }
+            editor.reset();
+            EXPECT_EQ(apartment(), hostsOwn);
+            CoUninitialize();
+        }
+        DestroyWindow(parent);
+    }).join();
+}
+
+TEST_F(WebView2, SaysWhereItsLoaderBelongs) {
+    host.reset();
+    for (const auto& [path, expected] :
+         {std::pair{"C:\\Plug-ins\\Virela\\WebView2Loader.dll",
+                    "To see the editor, put the WebView2Loader.dll that came with Virela into the folder "
+                    "C:\\Plug-ins\\Virela and open this window again."},
+          {"", "This build of Virela was made without its editor, but the sound works as usual."}}) {
+        platform::Win32Desktop withoutLoader{{nullptr, path}};
+        WebViewHost editor(withoutLoader, feed, recordingHooks(hookCalls));
+        editor.attach(reinterpret_cast<platform::NativeWindow>(window));
+        EXPECT_EQ(notice(), expected);
+        EXPECT_EQ(runtime.calls.size(), 1u) << "only the fixture's own editor asked the runtime";
+    }
 }
 
 TEST_F(WebView2, RestartsAfterTheBrowserHasGone) {
