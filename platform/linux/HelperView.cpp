@@ -19,16 +19,33 @@ HelperView::HelperView(std::string program, NativeWindow parent, WebViewClient& 
       poller_(std::make_shared<std::function<void()>>([this] { poll(); })) {}
 
 void HelperView::open(const WebViewSettings& settings) {
+    settings_ = settings;
+    startHelper();
+}
+
+void HelperView::startHelper() {
     helper_ = HelperProcess::start(program_);
     send({.kind = Kind::Open,
           .first = static_cast<std::uint32_t>(parent_),
-          .text = settings.userDataFolder,
-          .detail = settings.documentScript});
+          .text = settings_.userDataFolder,
+          .detail = settings_.documentScript});
+    if (size_) send({Kind::Resize, size_->width, size_->height});
 }
 
-void HelperView::setSize(PixelSize size) { send({Kind::Resize, size.width, size.height}); }
+bool HelperView::reachHelper() {
+    if (std::exchange(helperWanted_, false)) startHelper();
+    return helper_ != nullptr;
+}
 
-void HelperView::navigate(std::string_view uri) { send({.kind = Kind::Navigate, .text = std::string(uri)}); }
+void HelperView::setSize(PixelSize size) {
+    size_ = size;
+    send({Kind::Resize, size.width, size.height});
+}
+
+// A reload is what the client does after a renderer failure, so it brings back a helper that the renderer took along.
+void HelperView::navigate(std::string_view uri) {
+    if (reachHelper()) send({.kind = Kind::Navigate, .text = std::string(uri)});
+}
 
 bool HelperView::runScript(std::string_view script, std::function<void()> onDone) {
     const std::uint32_t ticket = onDone ? ++lastTicket_ : 0;
@@ -37,7 +54,10 @@ bool HelperView::runScript(std::string_view script, std::function<void()> onDone
     return true;
 }
 
-void HelperView::showNotice(std::string_view text) { send({.kind = Kind::ShowNotice, .text = std::string(text)}); }
+void HelperView::showNotice(std::string_view text) {
+    if (!std::exchange(noticeShown_, true) && reachHelper())
+        send({.kind = Kind::ShowNotice, .text = std::string(text)});
+}
 
 void HelperView::focusParent() { send({Kind::FocusParent}); }
 
@@ -72,18 +92,35 @@ void HelperView::poll() {
             if (alive.expired()) return;
             continue;
         }
-        if (helper_->channel().isClosed()) {
-            helper_.reset();
-            altHeld_ = false;
-            client_.onProcessFailed(ViewFailure::BrowserExited);
-        }
+        if (helper_->channel().isClosed()) onHelperExit();
         return;
     }
 }
 
+void HelperView::onHelperExit() {
+    helper_.reset();
+    altHeld_ = false;
+    onFileChosen_ = {};
+    // A helper that a page process took along is a renderer failure like any other; the client's reload brings it back.
+    helperWanted_ = std::exchange(rendererLost_, false);
+    if (!helperWanted_) return client_.onProcessFailed(ViewFailure::BrowserExited);
+
+    // The new helper runs none of these, and the client must not wait for them.
+    const std::weak_ptr<bool> alive = alive_;
+    for (auto& [ticket, onDone] : std::exchange(runningScripts_, {})) {
+        onDone();
+        if (alive.expired()) return;
+    }
+    client_.onProcessFailed(ViewFailure::RendererExited);
+}
+
 void HelperView::handle(const ViewMessage& message) {
     switch (message.kind) {
-        case Kind::Created: client_.onViewCreated(); break;
+        case Kind::Created:
+            // A helper that replaces a lost one brings nothing new to the client.
+            if (!std::exchange(created_, true)) client_.onViewCreated();
+            break;
+        case Kind::RendererLost: rendererLost_ = true; break;
         case Kind::PageMessage: client_.onWebMessage(message.detail, message.text); break;
         case Kind::RendererExited: client_.onProcessFailed(ViewFailure::RendererExited); break;
         case Kind::RendererUnresponsive: client_.onProcessFailed(ViewFailure::RendererUnresponsive); break;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/WebView.h"
 #include "platform/linux/HelperProcess.h"
@@ -30,6 +31,10 @@ public:
     void openFolder(const std::string& path) override;
 
 private:
+    void startHelper();
+    void onHelperExit();
+    // Starts a new helper where the last one was lost with a page process, and says whether there is one.
+    bool reachHelper();
     void poll();
     void handle(const ViewMessage& message);
     bool send(const ViewMessage& message);
@@ -37,7 +42,13 @@ private:
     std::string program_;
     NativeWindow parent_;
     WebViewClient& client_;
+    WebViewSettings settings_;
+    std::optional<PixelSize> size_;
     std::unique_ptr<HelperProcess> helper_;
+    bool created_ = false;
+    bool rendererLost_ = false;  // the helper has said that it ends with its page process
+    bool helperWanted_ = false;  // a new helper starts when the client next needs one
+    bool noticeShown_ = false;
     bool altHeld_ = false;
     std::uint32_t lastTicket_ = 0;
     std::map<std::uint32_t, std::function<void()>> runningScripts_;

@@ -41,6 +41,9 @@ struct ViewMessage {
         RendererUnresponsive,
         AltChanged,    // first: held
         DialogClosed,  // text: path, empty when cancelled
+        // The helper is ending, because a page process died before it could say who it was, which WebKit does not
+        // survive.
+        RendererLost,
     };
 
     Kind kind{};

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <glib-unix.h>
+#include <poll.h>
 
 #include <cstdlib>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/view/FileChooser.h"
@@ -15,6 +18,21 @@ namespace {
 using Kind = ViewMessage::Kind;
 
 constexpr guint kAltCheckMs = 33;
+// How long the last message may wait for room in the socket.
+constexpr int kLastMessageMs = 1000;
+
+// WebKit ends this process with this error when one of its own processes dies as it starts.
+constexpr std::string_view kLostProcessError = "readPIDFromPeer";
+
+std::string_view messageOf(const GLogField* fields, gsize count) {
+    for (const GLogField& field : std::span(fields, count)) {
+        if (std::string_view(field.key) != "MESSAGE") continue;
+        const auto* text = static_cast<const char*>(field.value);
+        return field.length < 0 ? std::string_view(text)
+                                : std::string_view(text, static_cast<std::size_t>(field.length));
+    }
+    return {};
+}
 
 void openFolder(const std::string& path) {
     if (const GlibText uri{g_filename_to_uri(path.c_str(), nullptr, nullptr)})
@@ -26,6 +44,7 @@ void openFolder(const std::string& path) {
 ViewApp::ViewApp() {
     // A browser process that inherited the socket would hide this one's death from the module.
     fcntl(kViewSocketDescriptor, F_SETFD, FD_CLOEXEC);
+    g_log_set_writer_func(writeLog, this, nullptr);
 
     const auto onReadable = [](int, GIOCondition, void* self) -> gboolean {
         static_cast<ViewApp*>(self)->readMessages();
@@ -91,6 +110,24 @@ void ViewApp::chooseFile(const ViewMessage& message) {
 void ViewApp::reportAltKey() {
     const bool held = window_->isAltHeld();
     if (std::exchange(altHeld_, held) != held) send({Kind::AltChanged, held});
+}
+
+GLogWriterOutput ViewApp::writeLog(GLogLevelFlags level, const GLogField* fields, gsize count, void* self) {
+    const GLogWriterOutput written = g_log_writer_default(level, fields, count, nullptr);
+    if ((level & G_LOG_LEVEL_ERROR) && messageOf(fields, count).starts_with(kLostProcessError))
+        static_cast<ViewApp*>(self)->reportLostRenderer();
+    return written;
+}
+
+// The module starts a new helper when it next needs one. A crash report would tell nobody anything.
+void ViewApp::reportLostRenderer() {
+    channel_.send({Kind::RendererLost});
+    for (int waitedMs = 0; channel_.hasUnsent() && waitedMs < kLastMessageMs; ++waitedMs) {
+        pollfd socket{.fd = kViewSocketDescriptor, .events = POLLOUT, .revents = 0};
+        poll(&socket, 1, 1);
+        channel_.flush();
+    }
+    std::_Exit(EXIT_FAILURE);
 }
 
 void ViewApp::send(const ViewMessage& message) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <optional>
 
 #include "platform/linux/ViewChannel.h"
@@ -21,6 +23,9 @@ private:
     void chooseFile(const ViewMessage& message);
     void reportAltKey();
     void send(const ViewMessage& message);
+    // Called for every message that GLib logs, WebKit's included.
+    static GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize count, void* self);
+    [[noreturn]] void reportLostRenderer();
 
     ViewChannel channel_{kViewSocketDescriptor};
     bool waitingToSend_ = false;

@@ -165,6 +165,23 @@ TEST_F(HelperView, ReportsWhichProcessDiedAndComesBack) {
     EXPECT_EQ(descendantsNamed("virela-view"), std::vector<int>{});
 }
 
+TEST_F(HelperView, ARendererThatDiesAsItStartsIsARendererFailure) {
+    const std::vector<int> firstHelper = descendantsNamed("virela-view");
+    std::jthread killer = killEachPageProcess();
+    for (std::size_t count = 1; count <= 3; ++count) {
+        ASSERT_TRUE(await([&] { return failures.size() == count; })) << count;
+        view->navigate(view->pageOrigin());
+    }
+    killer = {};
+    EXPECT_EQ(failures, std::vector(3, ViewFailure::RendererExited));
+    EXPECT_NE(descendantsNamed("virela-view"), firstHelper) << "WebKit ends its helper along with such a process";
+    EXPECT_TRUE(await([&] { return failures.size() > 3 || hears("é 1,true,true"); }));
+    EXPECT_EQ(failures.size(), 3u);
+
+    view->showNotice("Gone.");
+    EXPECT_TRUE(await([&] { return window.colourAt(1, 1) != kPageColour && window.colourCount() > 2; }));
+}
+
 TEST_F(HelperView, KeepsLocalStorageForTheNextEditor) {
     view->runScript("localStorage.theme = 'dawn'; say('stored')", {});
     ASSERT_TRUE(hears("stored"));

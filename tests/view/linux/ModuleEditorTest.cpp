@@ -90,6 +90,17 @@ TEST_F(ModuleEditor, ShowsResizesAndOutlivesItsHelperWhileTheSoundGoesOn) {
     EXPECT_GT(instance.soundingBuffers, buffersBefore);
 }
 
+TEST_F(ModuleEditor, APageThatDiesEachTimeItStartsEndsInTheNotice) {
+    const std::jthread killer = killEachPageProcess();
+    const auto start = std::chrono::steady_clock::now();
+    PlayingInstance instance(module);
+    TestWindow window(instance.window.emplace(instance.plugin).id());
+    // The empty window is black, and the notice writes on it.
+    ASSERT_TRUE(waitUntil([&] { return window.colourCount() > 2; }, [&] { instance.step(); }));
+    // After reloads at once, and then after 0.5, 1, 2, 4 and 8 s.
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 15500ms);
+}
+
 // Chiefly for the sanitizers: the editors close before, while and after their helpers start and their pages load.
 TEST_F(ModuleEditor, TwoInstancesOpenAndCloseAtAnyMoment) {
     PlayingInstance first(module);

@@ -1,6 +1,7 @@
 #include "tests/view/linux/TestWindow.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,13 @@ std::vector<int> descendantsNamed(const std::string& name) {
     for (const auto& [id, parent] : candidates)
         if (ancestors.contains(parent)) found.push_back(id);
     return found;
+}
+
+std::jthread killEachPageProcess() {
+    return std::jthread([](const std::stop_token& stop) {
+        for (; !stop.stop_requested(); usleep(1000))
+            for (const int id : descendantsNamed("WebKitWebProcess")) kill(id, SIGKILL);
+    });
 }
 
 void awaitBrowserExit() {

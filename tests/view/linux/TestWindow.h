@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/WebView.h"
@@ -44,6 +45,9 @@ private:
 
 // The ids of the processes with this name that were started by this one, or by those.
 std::vector<int> descendantsNamed(const std::string& name);
+
+// Ends each page process of the browser the moment it appears, long before it could have reached its helper.
+std::jthread killEachPageProcess();
 
 // The browser's processes finish writing their files a little after their helper has gone.
 void awaitBrowserExit();
