@@ -8,15 +8,49 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
     : clap_(factory),
       paramCount_(clap_.params().count(clap_.plugin())),
       outputEvents_(paramCount_),
-      flushEvents_(paramCount_) {}
+      flushEvents_(paramCount_),
+      superseded_(paramCount_) {}
+
+bool Bridge::isOutdated(clap_id id, double normalized) const {
+    const std::uint64_t buffersDone = buffersDone_.load();
+    if (outputEvents_.isEcho(id, normalized, buffersDone)) return true;
+    return id < superseded_.size() && buffersDone < superseded_[id].dueBefore.load() &&
+           static_cast<float>(normalized) == superseded_[id].value.load();
+}
 
 void Bridge::announceValue(clap_id id, double normalized) {
-    announced_[id] = {normalized, buffersDone_.load()};
+    announced_[id] = {normalized, buffersDone_.load(), false};
+    superseded_[id].dueBefore.store(0);
     flushIfStopped();
 }
 
+void Bridge::deliverShownValues() {
+    flushEvents_.clear();
+    for (const auto& [id, announced] : announced_)
+        if (!announced.delivered) flushEvents_.addParamChange(id, announced.value);
+    const OutputEvents::Receiver receiver(outputEvents_, nullptr);
+    if (flushEvents_.list().size(&flushEvents_.list()) > 0 &&
+        clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list))
+        markDelivered();
+}
+
+// As with an announcement, the buffer under way and the one after it may carry what the host queued, whether the
+// value was delivered already or not.
+void Bridge::supersedeAnnouncedValues() {
+    for (const auto& [id, announced] : announced_) {
+        superseded_[id].value.store(static_cast<float>(announced.value));
+        superseded_[id].dueBefore.store(buffersDone_.load() + 2);
+    }
+}
+
+void Bridge::loadFinished(bool loaded) {
+    if (loaded) return announced_.clear();
+    for (const auto& [id, announced] : announced_) superseded_[id].dueBefore.store(0);
+}
+
 double Bridge::shownValue(clap_id id) const {
-    if (const auto found = announced_.find(id); found != announced_.end()) return found->second.value;
+    if (const auto found = announced_.find(id); found != announced_.end() && !found->second.delivered)
+        return found->second.value;
     double value = 0.0;
     clap_.params().get_value(clap_.plugin(), id, &value);
     return value;
@@ -39,9 +73,15 @@ void Bridge::idle() {
 void Bridge::flushIfStopped() {
     flushEvents_.clear();
     for (const auto& [id, announced] : announced_)
-        if (announced.atBuffer == buffersDone_.load()) flushEvents_.addParamChange(id, announced.value);
+        if (!announced.delivered && announced.atBuffer == buffersDone_.load())
+            flushEvents_.addParamChange(id, announced.value);
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) announced_.clear();
+    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) markDelivered();
+}
+
+// From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy.
+void Bridge::markDelivered() {
+    for (auto& [id, announced] : announced_) announced.delivered = true;
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "vst3/ClapInstance.h"
 #include "vst3/InputEvents.h"
@@ -19,9 +20,8 @@ public:
 
     // The thread that processes.
     OutputEvents& outputEvents() { return outputEvents_; }
-    bool isEcho(clap_id id, double normalized) const {
-        return outputEvents_.isEcho(id, normalized, buffersDone_.load());
-    }
+    // An echo of the instrument's own edit, or an edit that the host queued before a state was loaded.
+    bool isOutdated(clap_id id, double normalized) const;
     void noteBufferDone() { buffersDone_.store(buffersDone_.load() + 1); }
 
     // The rest is for the main thread.
@@ -31,7 +31,12 @@ public:
     // value that was announced is the one shown.
     void announceValue(clap_id id, double normalized);
     double shownValue(clap_id id) const;
-    void forgetAnnouncedValues() { announced_.clear(); }
+    // Before a state is saved: the instrument takes every value that is shown.
+    void deliverShownValues();
+    // Around a state load, which wins over the values that were announced before it, and over the buffers that may
+    // still carry them.
+    void supersedeAnnouncedValues();
+    void loadFinished(bool loaded);
 
     // Serves the instrument's requests and timers, and passes its news on to the host.
     void idle();
@@ -40,9 +45,15 @@ private:
     struct Announced {
         double value;
         std::uint64_t atBuffer;
+        bool delivered;
+    };
+    struct Superseded {
+        Shared<float> value;  // as hosts keep it
+        Shared<std::uint64_t> dueBefore;
     };
 
     void flushIfStopped();
+    void markDelivered();
     void reportToHost(Vst::IComponentHandler& handler);
 
     ClapInstance clap_;
@@ -51,6 +62,7 @@ private:
     InputEvents flushEvents_;
     Shared<std::uint64_t> buffersDone_;
     std::map<clap_id, Announced> announced_;
+    std::vector<Superseded> superseded_;
     IPtr<Vst::IComponentHandler> handler_;
     bool idling_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace virela::vst3 {
 
@@ -77,15 +78,19 @@ void ClapInstance::deactivate() {
     plugin_->deactivate(plugin_);
 }
 
-bool ClapInstance::startProcessing() {
-    Run seen = Run::Stopped;
+bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
-    if (!run_.compare_exchange_strong(seen, Run::Processing)) return seen == Run::Processing;
-    return plugin_->start_processing(plugin_);
+    if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Rendering)) return true;
+    if (Run seen = Run::Stopped; !run_.compare_exchange_strong(seen, Run::Rendering)) return false;
+    if (plugin_->start_processing(plugin_)) return true;
+    run_ = Run::Stopped;
+    return false;
 }
 
+void ClapInstance::endRendering() { run_ = Run::Processing; }
+
 void ClapInstance::stopProcessing() {
-    if (run_ != Run::Processing) return;
+    if (!claim(Run::Processing)) return;
     plugin_->stop_processing(plugin_);
     run_ = Run::Stopped;
 }
@@ -93,9 +98,29 @@ void ClapInstance::stopProcessing() {
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out) {
     Run seen = Run::Stopped;
     if (!run_.compare_exchange_strong(seen, Run::Flushing)) return false;
-    params_->flush(plugin_, &in, &out);
-    run_ = Run::Stopped;
+    flush(in, out, Run::Stopped);
     return true;
+}
+
+bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out) {
+    if (flushIfStopped(in, out)) return true;
+    if (!claim(Run::Processing)) return flushIfStopped(in, out);
+    flush(in, out, Run::Processing);
+    return true;
+}
+
+// A buffer takes no longer than its own length to render, so the wait is short.
+bool ClapInstance::claim(Run from) {
+    for (Run seen = from; !run_.compare_exchange_strong(seen, Run::Flushing); seen = from) {
+        if (seen != Run::Rendering) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after) {
+    params_->flush(plugin_, &in, &out);
+    run_ = after;
 }
 
 void ClapInstance::runDueTimers() {

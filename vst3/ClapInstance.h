@@ -40,16 +40,22 @@ public:
     void runDueTimers();
     std::function<bool(std::uint32_t width, std::uint32_t height)> onResizeRequest;
 
-    // Either thread. Starting fails while the instrument is inactive or the main thread is in `flushIfStopped`.
-    bool startProcessing();
+    // The thread that processes, around each buffer that is rendered. Beginning starts processing when it has not
+    // started yet, and fails while the instrument is inactive or the main thread is flushing.
+    bool beginRendering();
+    void endRendering();
+    // Either thread.
     void stopProcessing();
 
     // Exchanges events with the instrument, unless it is processing and does so by itself.
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out);
+    // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
+    // host may stop sending buffers without saying so. Waits for a buffer that is being rendered.
+    bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out);
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Run { Stopped, Flushing, Processing };
+    enum class Run { Stopped, Flushing, Processing, Rendering };
     struct Timer {
         std::chrono::milliseconds period;
         Clock::time_point due;
@@ -57,6 +63,9 @@ private:
 
     static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
     static const void* hostExtension(const clap_host_t* host, const char* id);
+    // Moves from `from` to `Flushing`, once no buffer is being rendered.
+    bool claim(Run from);
+    void flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after);
 
     clap_host_t host_;
     Requests requests_;

@@ -73,9 +73,10 @@ tresult Processor::setState(IBStream* stream) {
                                 return transfer<&IBStream::read>(self->ctx, buffer, size);
                             }};
     ClapInstance& clap = bridge_.clap();
-    if (!clap.extension<clap_plugin_state_t>(CLAP_EXT_STATE).load(clap.plugin(), &in)) return kResultFalse;
-    bridge_.forgetAnnouncedValues();
-    return kResultOk;
+    bridge_.supersedeAnnouncedValues();
+    const bool loaded = clap.extension<clap_plugin_state_t>(CLAP_EXT_STATE).load(clap.plugin(), &in);
+    bridge_.loadFinished(loaded);
+    return resultOf(loaded);
 }
 
 tresult Processor::getState(IBStream* stream) {
@@ -83,6 +84,7 @@ tresult Processor::getState(IBStream* stream) {
     const clap_ostream_t out{stream, [](const clap_ostream_t* self, const void* buffer, std::uint64_t size) {
                                  return transfer<&IBStream::write>(self->ctx, buffer, size);
                              }};
+    bridge_.deliverShownValues();
     ClapInstance& clap = bridge_.clap();
     return resultOf(clap.extension<clap_plugin_state_t>(CLAP_EXT_STATE).save(clap.plugin(), &out));
 }
@@ -122,7 +124,7 @@ tresult Processor::setProcessing(TBool processing) {
 
 tresult Processor::process(Vst::ProcessData& data) {
     events_.read(data);
-    events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isEcho(id, normalized); });
+    events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
     float** channels = data.numSamples > 0 ? stereoChannels(data) : nullptr;
     deliver(data, channels) ? events_.clear() : events_.postpone();
     if (channels) data.outputs[0].silenceFlags = 0;
@@ -139,8 +141,9 @@ bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
     // A call that only carries parameters must not look like running audio, or edits would wait for more of it.
     const bool carriesSound = data.numSamples > 0 || (data.inputEvents && data.inputEvents->getEventCount() > 0);
     if (!carriesSound && clap.flushIfStopped(events_.list(), receiver.list)) return true;
-    if (clap.startProcessing()) {
+    if (clap.beginRendering()) {
         render(data, channels, receiver.list);
+        clap.endRendering();
         return true;
     }
     for (int32 i = 0; channels && i < kStereo; ++i) std::fill_n(channels[i], data.numSamples, 0.0f);

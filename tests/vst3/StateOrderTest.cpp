@@ -1,0 +1,40 @@
+#include "tests/support/Rig.h"
+#include "tests/vst3host/Vst3Rig.h"
+
+namespace virela::test {
+namespace {
+
+constexpr int kBuffer = 128;
+constexpr double kMono = 0.5, kLegato = 1.0;  // of the three voice modes
+
+// What a fresh instance shows once it has loaded `state`.
+double loadedValue(const std::string& state, Vst::ParamID id) {
+    Vst3Rig fresh;
+    EXPECT_TRUE(fresh.loadState(state));
+    return fresh.controller->getParamNormalized(id);
+}
+
+// A host whose engine stops calling process while its transport stands, and never says so.
+TEST(Vst3State, ASaveBetweenBuffersKeepsTheLastEditAndALoadWinsOverTheNext) {
+    Vst3Rig rig;
+    std::vector<float> left(kBuffer), right(kBuffer);
+    rig.activate(48000, kBuffer);
+    for (int i = 0; i < 3; ++i) rig.process(left, right);
+
+    rig.controller->setParamNormalized(kParamVoiceMode, kMono);
+    const std::string saved = rig.saveState();
+    rig.controller->setParamNormalized(kParamVoiceMode, kLegato);
+    ASSERT_TRUE(rig.loadState(saved));
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), kMono);
+    EXPECT_EQ(loadedValue(saved, kParamVoiceMode), kMono);
+
+    // The host passes on the edit it had queued before the load: the load still wins.
+    rig.changes.add(kParamVoiceMode, 0, kLegato);
+    rig.process(left, right);
+    rig.host.loop->turn();
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), kMono);
+    EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
+}
+
+}  // namespace
+}  // namespace virela::test
