@@ -1,5 +1,5 @@
 #include "tests/support/Rig.h"
-#include "tests/vst3host/Vst3Rig.h"
+#include "tests/vst3host/ShuffledHost.h"
 
 namespace virela::test {
 namespace {
@@ -34,6 +34,15 @@ TEST(Vst3State, ASaveBetweenBuffersKeepsTheLastEditAndALoadWinsOverTheNext) {
     rig.host.loop->turn();
     EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), kMono);
     EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
+}
+
+TEST(Vst3State, AControllerShowsWhatIsSavedAndLoadedInAnyOrderOfCalls) {
+    constexpr std::uint32_t kSeeds = 24;
+    constexpr int kStepsPerSeed = 150;
+    for (std::uint32_t seed = 1; seed <= kSeeds && !HasFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ShuffledHost(seed).run(kStepsPerSeed);
+    }
 }
 
 }  // namespace
