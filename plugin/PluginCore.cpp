@@ -55,7 +55,7 @@ void PluginCore::applyPatch(const PatchDocument& patch) {
         engine.tuning().installScale(*patch.tuning);
         state.setTuningOrigin(TuningOrigin::embedded());
     }
-    if (!patch.selectedDegrees.empty()) installDegrees(engine, patch.selectedDegrees);
+    if (!patch.selectedDegrees.empty()) engine.tuning().setRatioLockDegrees(patch.selectedDegrees);
     engine.patterns().setLineState(patch.line);
     engine.patterns().setGroove(patch.groove);
     if (patch.lfoShapes) engine.lfoShapes().setLfoShapes(*patch.lfoShapes);

@@ -152,16 +152,16 @@ SoundFlags readFlags(const StrictObject& root) {
     return flags;
 }
 
-std::vector<int> readDegrees(const StrictObject& root) {
-    std::vector<int> degrees;
-    if (!root.find("selectedDegrees")) return degrees;
+std::vector<DegreePick> readDegrees(const StrictObject& root) {
+    std::vector<DegreePick> picks;
+    if (!root.find("selectedDegrees")) return picks;
     for (const cJSON* pick : JsonItems(root.member("selectedDegrees", cJSON_IsArray))) {
-        if (std::ssize(degrees) == kMaxLockRatios) break;
+        if (std::ssize(picks) == kMaxLockRatios) break;
         root.require(cJSON_IsArray(pick) && pick->child, "selectedDegrees[]");
         root.require(cJSON_IsNumber(pick->child), "selectedDegrees[][0]");
-        if (std::ranges::count(degrees, jsonInteger(pick->child)) == 0) degrees.push_back(jsonInteger(pick->child));
+        addDegreePick(*pick, picks);
     }
-    return degrees;
+    return picks;
 }
 
 std::optional<ScaleRecord> readTuning(const StrictObject& root) {

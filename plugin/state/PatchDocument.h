@@ -23,7 +23,7 @@ struct PatchDocument {
     MotionLanes lanes;
     SoundFlags flags;
     std::optional<bool> afxMode;
-    std::vector<int> selectedDegrees;
+    std::vector<DegreePick> selectedDegrees;
     std::optional<std::string> samplePath;
     std::optional<ScaleRecord> tuning;
     LinePattern line;

@@ -27,7 +27,7 @@ void install(SynthEngine& engine, const StoredState& stored, const StateSettings
         engine.tuning().installScale(*settings.scale);
     else
         engine.tuning().clearTuning();
-    installDegrees(engine, settings.selectedDegrees);
+    engine.tuning().setRatioLockDegrees(settings.selectedDegrees);
     applyPatchFlags(engine, settings.flags);
     installLanesFromPatch(engine, settings.lanes);
     clearSpareLane(engine);

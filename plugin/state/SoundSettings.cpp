@@ -1,8 +1,10 @@
 #include "plugin/state/SoundSettings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/SynthEngine.h"
+#include "plugin/state/ExactJson.h"
 #include "plugin/state/StateJsonKeys.h"
 
 namespace virela {
@@ -86,10 +88,10 @@ void clearSpareLane(SynthEngine& engine) {
     engine.lanes().setEnabled(kSpareLane, false);
 }
 
-void installDegrees(SynthEngine& engine, std::span<const int> degrees) {
-    std::vector<DegreePick> picks;
-    for (const int degree : degrees) picks.push_back({degree, 0});
-    engine.tuning().setRatioLockDegrees(picks);
+void addDegreePick(const cJSON& pick, std::vector<DegreePick>& picks) {
+    const cJSON* octave = pick.child ? pick.child->next : nullptr;
+    const DegreePick read{jsonInteger(pick.child), cJSON_IsNumber(octave) ? jsonInteger(octave) : 0};
+    if (std::ranges::count(picks, read) == 0) picks.push_back(read);
 }
 
 void finishInstall(SynthEngine& engine) {

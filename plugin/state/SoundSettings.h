@@ -2,11 +2,13 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "base/Json.h"
 #include "engine/motion/LaneSettings.h"
 #include "model/Limits.h"
 #include "model/Parameters.h"
+#include "model/RatioLockSet.h"
 
 // The settings that patches and saved states have in common, and their way into and out of the engine. Main thread.
 namespace virela {
@@ -46,8 +48,9 @@ MotionLanes captureLanes(SynthEngine& engine);
 void installLanesFromPatch(SynthEngine& engine, const MotionLanes& lanes);
 void clearSpareLane(SynthEngine& engine);
 
-// Documents keep the degrees of the ratio lock without their octaves.
-void installDegrees(SynthEngine& engine, std::span<const int> degrees);
+// A pick of the ratio lock as documents write it, [degree, octave], with octave 0 where it is missing. Picks that are
+// already there are not added again.
+void addDegreePick(const cJSON& pick, std::vector<DegreePick>& picks);
 
 // Tells the engine that a whole new sound is in place, so that nothing slides or carries over from the old one.
 void finishInstall(SynthEngine& engine);

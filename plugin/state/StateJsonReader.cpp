@@ -66,15 +66,14 @@ LfoShapeSet readLfoShapes(const cJSON* root) {
     return lfoShapesFromJson(document.get(), shapes, error) ? shapes : LfoShapeSet{};
 }
 
-std::vector<int> readDegrees(const cJSON* root) {
-    std::vector<int> degrees;
-    const cJSON* picks = jsonMember(root, "selectedDegrees");
-    if (!cJSON_IsArray(picks)) return degrees;
-    for (const cJSON* pick : JsonItems(picks)) {
-        if (!cJSON_IsArray(pick) || !cJSON_IsNumber(pick->child) || std::ssize(degrees) == kMaxLockRatios) continue;
-        if (std::ranges::count(degrees, jsonInteger(pick->child)) == 0) degrees.push_back(jsonInteger(pick->child));
-    }
-    return degrees;
+std::vector<DegreePick> readDegrees(const cJSON* root) {
+    std::vector<DegreePick> picks;
+    const cJSON* items = jsonMember(root, "selectedDegrees");
+    if (!cJSON_IsArray(items)) return picks;
+    for (const cJSON* pick : JsonItems(items))
+        if (cJSON_IsArray(pick) && cJSON_IsNumber(pick->child) && std::ssize(picks) < kMaxLockRatios)
+            addDegreePick(*pick, picks);
+    return picks;
 }
 
 void readSteps(const cJSON* object, int count, LanePattern& pattern) {

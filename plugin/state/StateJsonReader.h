@@ -20,7 +20,7 @@ struct StateSettings {
     SoundFlags flags;
     MotionLanes lanes;
     std::array<bool, kMorphLaneCount> laneLive{};
-    std::vector<int> selectedDegrees;
+    std::vector<DegreePick> selectedDegrees;
     LfoShapeSet lfoShapes{};
     std::optional<ScaleRecord> scale;
     TuningOrigin tuningOrigin;

@@ -134,6 +134,19 @@ TEST(Tunings, DroppingDegreesThatTheScaleLacksIsNoUndoStep) {
     }
 }
 
+TEST(Tunings, PicksKeepTheirOctavesThroughSaveLoadAndUndo) {
+    PageRig rig;
+    const auto picks = [&] { return printJson(jsonMember(rig.stateDocument().get(), "selectedDegrees")); };
+    rig.say("__tuningEmbed", kTriad);
+    rig.say("__ratioSelection", "[[2,1],[0,-1]]");
+    ASSERT_TRUE(rig.plugin().loadState(rig.plugin().saveState()));
+    EXPECT_EQ(picks(), "[[2,1],[0,-1]]");
+
+    rig.say("__ratioSelection", "[[1,0]]");
+    rig.say("__undo", 1);
+    EXPECT_EQ(picks(), "[[2,1],[0,-1]]");
+}
+
 TEST(Samples, TheirStateIsReportedWithAnEscapedPath) {
     PageRig rig;
     EXPECT_TRUE(

@@ -58,7 +58,7 @@ void editSwitches(SynthEngine& engine, Dice& dice) {
     const int filter = dice.below(kFilterCount);
     engine.setFilterLock(filter, dice.flag());
     engine.snapshots().markMorphDirty(kFieldFilterLock + filter);
-    installDegrees(engine, std::array{0, 1 + dice.below(3)});
+    engine.tuning().setRatioLockDegrees(std::array{DegreePick{0, 0}, DegreePick{1 + dice.below(3), dice.below(3) - 1}});
 }
 
 void editPad(CoreRig& rig, Dice& dice) {

@@ -139,7 +139,7 @@ TEST(OldStates, LanesAreReadMemberByMemberAndWiredUpUnlessTheyAlreadyAre) {
     EXPECT_EQ(ratio.syncDiv, 18);
     EXPECT_EQ(rig.engine().lanes().pattern(kRatioLane).steps, (std::array<float, 8>{0.5f, 0.0f, 1.0f}));
     EXPECT_EQ(rig.engine().lanes().timing(kTargetLane).delayMul, -64);
-    EXPECT_EQ(printJson(jsonMember(rig.stateJson().get(), "selectedDegrees")), "[[3,0],[5,0]]");
+    EXPECT_EQ(printJson(jsonMember(rig.stateJson().get(), "selectedDegrees")), "[[3,1],[3,0],[5,2]]");
     EXPECT_EQ(rig.param(kParamMod1Target), indexOf(ModTarget::CutoffA));
     EXPECT_EQ(rig.param(kParamMod2Target), indexOf(ModTarget::RatioSteps));
 

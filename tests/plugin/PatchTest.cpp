@@ -106,7 +106,7 @@ TEST(PatchDocument, ApplyingInstallsTheWholeSound) {
 
     const JsonPtr saved = rig.stateJson();
     EXPECT_EQ(jsonNumber(jsonMember(saved.get(), "loadGen")), 12.0);
-    EXPECT_EQ(printJson(jsonMember(saved.get(), "selectedDegrees")), "[[3,0],[5,0]]");
+    EXPECT_EQ(printJson(jsonMember(saved.get(), "selectedDegrees")), "[[3,1],[3,0],[5,0]]");
     EXPECT_EQ(
         printJson(jsonMember(saved.get(), "localTuning")),
         R"({"intervals":[1,1,1.5],"period":3,"scaleSize":3,"labels":["","",""],"name":"three","filename":"","source":"embed"})");
