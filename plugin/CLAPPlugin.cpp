@@ -103,8 +103,9 @@ bool CLAPPlugin::stateLoad(const clap_istream_t& stream) {
     return true;
 }
 
+// A host that applies its own values once the load has returned must not be told of changes before that, or it takes
+// the project for modified. So the rescan waits for the main-thread callback.
 void CLAPPlugin::rescanAfterLoad() {
-    if (host().isMainThread()) return host().rescanParamValues();
     if (paramsRescanWanted_.exchange(true)) return;
     runOnMainThread([this] {
         paramsRescanWanted_.store(false);

@@ -44,8 +44,15 @@ void Bridge::supersedeAnnouncedValues() {
 }
 
 void Bridge::loadFinished(bool loaded) {
-    if (loaded) return announced_.clear();
-    for (const auto& [id, announced] : announced_) superseded_[id].dueBefore.store(0);
+    if (!loaded) {
+        for (const auto& [id, announced] : announced_) superseded_[id].dueBefore.store(0);
+        return;
+    }
+    announced_.clear();
+    // The host reads the values of its own load, and would take a rescan for a change that the user made. The
+    // instrument asks for it on its main-thread callback, which is served here and now.
+    if (!idling_ && clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
+    clap_.requests().rescan.take();
 }
 
 double Bridge::shownValue(clap_id id) const {

@@ -108,6 +108,8 @@ TEST(State, TravelsThroughStreamsThatMoveAFewBytesAtATime) {
     ASSERT_TRUE(state.load(target.get(), &stream.in));
     EXPECT_EQ(target.paramValue(kParamFold), 0.5);
     EXPECT_TRUE(target.saveState() == stream.bytes);
+    EXPECT_EQ(target.services().rescans, 0) << "the host's own values come first";
+    target.idle();
     EXPECT_EQ(target.services().rescans, 1);
 }
 

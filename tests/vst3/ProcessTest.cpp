@@ -158,7 +158,7 @@ TEST(Vst3, SharesItsStateWithTheClapModule) {
     ASSERT_TRUE(vst3.loadState(clap.saveState()));
     EXPECT_DOUBLE_EQ(vst3.controller->getParamNormalized(kParamFold), 0.75);
     vst3.host.loop->turn();
-    EXPECT_EQ(vst3.host.calls, Texts{"values changed"});
+    EXPECT_EQ(vst3.host.calls, Texts{}) << "the host reads what it loaded itself";
 
     vst3.controller->setParamNormalized(kParamSpread, 0.25);  // no buffer will ever carry this
     EXPECT_FALSE(vst3.loadState("not a state"));

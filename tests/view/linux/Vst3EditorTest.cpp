@@ -96,5 +96,41 @@ TEST(Vst3Editor, AKnobDragIsOneEditThatMarksTheProjectDirty) {
     awaitBrowserExit();
 }
 
+// As a host reopens a project: it loads the state, reads the values and keeps them as its own.
+TEST(Vst3Editor, AReopenedProjectStaysUnmodifiedWhileItsEditorOpensAndCloses) {
+    std::string project;
+    {
+        Vst3Rig earlier;
+        earlier.controller->setParamNormalized(kParamFold, 0.75);
+        earlier.controller->setParamNormalized(kParamCutoffA, 0.3);
+        project = earlier.saveState();
+    }
+    Vst3Rig rig;
+    rig.activate(48000, 256);
+    std::vector<float> left(256), right(256);
+    const auto await = [&](const auto& condition) {
+        return waitUntil(condition, [&] {
+            rig.process(left, right);
+            rig.host.loop->turn();
+        });
+    };
+    ASSERT_TRUE(rig.loadState(project));
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), 0.75);
+
+    TestWindow window{{840, 480}};
+    const auto view = owned(rig.controller->createView(Vst::ViewType::kEditor));
+    ViewRect size(0, 0, 840, 480);
+    view->setFrame(&rig.host);
+    view->onSize(&size);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE(await([&] { return window.colourCount() > 20; }));
+    int turns = 0;
+    await([&] { return ++turns > 200; });
+    view->removed();
+    await([&] { return ++turns > 250; });
+    EXPECT_EQ(rig.host.calls, std::vector<std::string>{});
+    awaitBrowserExit();
+}
+
 }  // namespace
 }  // namespace virela::test
