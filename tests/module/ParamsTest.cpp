@@ -59,6 +59,20 @@ TEST_F(Params, All303AreListedWithTheirFlagsModulesAndDefaults) {
     EXPECT_FALSE(rig.params().get_info(rig.get(), 303, &none));
 }
 
+// A host that finds a default off by the last digit shows the knob as moved.
+TEST_F(Params, TheDefaultsAreExactlyTheInitSounds) {
+    std::map<int, double> init{{kParamLfo1Rate, 0.25},     {kParamLfo1Slew, 1},       {kParamLfo1ModeUI, 1},
+                               {kParamLfo2Rate, 0.35},     {kParamLfo2Pattern, 4},    {kParamLfo2Slew, 1},
+                               {kParamLfo2PhaseOff, 0.25}, {kParamLfo2ModeUI, 1},     {kParamEnv1CurveD, -0.3},
+                               {kParamEnv1CurveR, -0.3},   {kParamMod1Source, 2},     {kParamMod1Target, 3},
+                               {kParamMod1Amount, 0.04},   {kParamMod1Offset, 0.04},  {kParamMod2Source, 1},
+                               {kParamMod2Target, 1},      {kParamMod2Amount, 0.075}, {kParamMod2Offset, 0.075}};
+    for (const ParamSpec& spec : paramSpecs) init.try_emplace(spec.id, spec.defaultValue);
+    for (const auto& [index, plain] : init)
+        EXPECT_EQ(info(index).default_value, paramToNormalized(index, plain)) << paramSpecs[index].key;
+    EXPECT_EQ(info(kParamCutoffB).default_value, 1.0);
+}
+
 TEST_F(Params, ValuesReadInTheirOwnUnits) {
     const std::tuple<int, double, const char*> cases[] = {{kParamCutoffA, 1000.01, "1.0 kHz"},
                                                           {kParamCutoffA, 999, "999 Hz"},
