@@ -12,10 +12,14 @@ function(virela_require file)
     endif()
 endfunction()
 
-# Offers one folder of headers as <name/...> without its neighbours, which the cross compiler must not see.
+# Offers one folder of headers as <name/...> without its neighbours, which the cross compiler must not see. The link
+# lies in a folder named after the headers' folder, so that choosing other headers changes the compiler's command and
+# everything that uses them is built again.
 function(virela_headers name folder sample)
     virela_require(${folder}/${sample})
-    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    string(SHA1 folderHash ${folder})
+    string(SUBSTRING ${folderHash} 0 12 folderHash)
+    set(root ${PROJECT_BINARY_DIR}/include/${name}-${folderHash})
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
     add_library(${name} INTERFACE)
