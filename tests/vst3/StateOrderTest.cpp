@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "tests/support/Rig.h"
 #include "tests/vst3host/ShuffledHost.h"
 
@@ -34,6 +37,26 @@ TEST(Vst3State, ASaveBetweenBuffersKeepsTheLastEditAndALoadWinsOverTheNext) {
     rig.host.loop->turn();
     EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), kMono);
     EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
+}
+
+// The save comes on the main thread while the audio thread renders, as when a host saves during playback.
+TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
+    constexpr int kSaves = 40;
+    Vst3Rig rig, reader;
+    rig.activate(48000, kBuffer);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> left(kBuffer), right(kBuffer);
+        while (!done.load()) rig.process(left, right);
+    });
+    for (int save = 1; save <= kSaves; ++save) {
+        const double fold = save / double(kSaves + 1);
+        rig.controller->setParamNormalized(kParamFold, fold);
+        ASSERT_TRUE(reader.loadState(rig.saveState()));
+        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFold), fold, 1e-12) << "save " << save;
+    }
+    done.store(true);
+    audio.join();
 }
 
 TEST(Vst3State, AControllerShowsWhatIsSavedAndLoadedInAnyOrderOfCalls) {
