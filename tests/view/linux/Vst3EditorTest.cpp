@@ -96,17 +96,8 @@ TEST(Vst3Editor, AKnobDragIsOneEditThatMarksTheProjectDirty) {
     awaitBrowserExit();
 }
 
-// As a host reopens a project: it loads the state, reads the values and keeps them as its own.
-TEST(Vst3Editor, AReopenedProjectStaysUnmodifiedWhileItsEditorOpensAndCloses) {
-    std::string project;
-    {
-        Vst3Rig earlier;
-        earlier.controller->setParamNormalized(kParamFold, 0.75);
-        earlier.controller->setParamNormalized(kParamCutoffA, 0.3);
-        project = earlier.saveState();
-    }
-    Vst3Rig rig;
-    rig.activate(48000, 256);
+// Opens the editor in a window of its own, lets the page start up, and closes it again.
+void openAndCloseEditor(Vst3Rig& rig) {
     std::vector<float> left(256), right(256);
     const auto await = [&](const auto& condition) {
         return waitUntil(condition, [&] {
@@ -114,9 +105,6 @@ TEST(Vst3Editor, AReopenedProjectStaysUnmodifiedWhileItsEditorOpensAndCloses) {
             rig.host.loop->turn();
         });
     };
-    ASSERT_TRUE(rig.loadState(project));
-    EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), 0.75);
-
     TestWindow window{{840, 480}};
     const auto view = owned(rig.controller->createView(Vst::ViewType::kEditor));
     ViewRect size(0, 0, 840, 480);
@@ -128,6 +116,24 @@ TEST(Vst3Editor, AReopenedProjectStaysUnmodifiedWhileItsEditorOpensAndCloses) {
     await([&] { return ++turns > 200; });
     view->removed();
     await([&] { return ++turns > 250; });
+}
+
+// As a host reopens a project: it loads the state, reads the values and keeps them as its own.
+TEST(Vst3Editor, AReopenedProjectStaysUnmodifiedWhileItsEditorOpensAndCloses) {
+    std::string project;
+    {
+        Vst3Rig earlier;
+        earlier.activate(48000, 256);
+        earlier.controller->setParamNormalized(kParamFold, 0.75);
+        openAndCloseEditor(earlier);
+        earlier.controller->setParamNormalized(kParamCutoffA, 0.3);
+        project = earlier.saveState();
+    }
+    Vst3Rig rig;
+    rig.activate(48000, 256);
+    ASSERT_TRUE(rig.loadState(project));
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), 0.75);
+    openAndCloseEditor(rig);
     EXPECT_EQ(rig.host.calls, std::vector<std::string>{});
     awaitBrowserExit();
 }
