@@ -130,6 +130,8 @@ void ShuffledHost::automate() {
 void ShuffledHost::save() {
     const Values shown = shownValues();
     saved_.push_back(rig_.saveState());
+    Stream controllerState;
+    EXPECT_EQ(rig_.controller->getState(&controllerState), kResultOk);
     expectSame(freshlyLoaded(saved_.back()), shown, "in a fresh instance loaded from the save");
     expectSame(shownValues(), shown, "once saved");
     if (saved_.size() > kStatesKept) saved_.erase(saved_.begin());
@@ -138,6 +140,9 @@ void ShuffledHost::save() {
 void ShuffledHost::load() {
     const std::string& state = saved_[std::uniform_int_distribution<std::size_t>(0, saved_.size() - 1)(random_)];
     ASSERT_TRUE(rig_.loadState(state));
+    Stream componentState;
+    componentState.bytes = state;
+    EXPECT_EQ(rig_.controller->setComponentState(&componentState), kResultOk);
     loaded_ = freshlyLoaded(state);
 }
 
