@@ -109,10 +109,10 @@ bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap
     return true;
 }
 
-// A buffer takes no longer than its own length to render, so the wait is short.
+// A buffer takes no longer than its own length to render, and a flush of the other thread less, so the wait is short.
 bool ClapInstance::claim(Run from) {
     for (Run seen = from; !run_.compare_exchange_strong(seen, Run::Flushing); seen = from) {
-        if (seen != Run::Rendering) return false;
+        if (seen != Run::Rendering && seen != Run::Flushing) return false;
         std::this_thread::yield();
     }
     return true;

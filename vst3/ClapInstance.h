@@ -63,7 +63,7 @@ private:
 
     static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
     static const void* hostExtension(const clap_host_t* host, const char* id);
-    // Moves from `from` to `Flushing`, once no buffer is being rendered.
+    // Moves from `from` to `Flushing`, once no buffer is being rendered and no other flush is under way.
     bool claim(Run from);
     void flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after);
 
