@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfenv>
 
 #include "tests/module/PureTone.h"
 
@@ -31,6 +32,40 @@ TEST(Output, OversAreHeldAtTheCeilingAndTheLevelComesBack) {
     EXPECT_LT(peak(loud), kCeiling * 1.005);
     EXPECT_GT(peak(loud), kCeiling * 0.95);
     EXPECT_LT(differenceDb(Samples(loud).last(4800), Samples(quiet).last(4800)), -60.0);
+}
+
+// A host may leave any rounding mode set on its audio thread.
+struct HostRounding {
+    explicit HostRounding(int mode) { EXPECT_EQ(std::fesetround(mode), 0); }
+    ~HostRounding() { std::fesetround(FE_TONEAREST); }
+};
+
+TEST(Output, ANoteHasTheSameHarmonicsUnderEveryRoundingMode) {
+    constexpr double kHz = 220.0;
+    const auto harmonicsUnder = [&](int rounding) {
+        std::vector<float> audio;
+        {
+            const HostRounding host(rounding);
+            audio = PureTone().play({noteOnEvent(57, 0.8)}, PureTone::kFrames);
+        }
+        const Samples settled = Samples(audio).last(16384);
+        std::vector<double> levels;
+        for (int harmonic = 1; harmonic <= 7; ++harmonic)
+            levels.push_back(decibels(amplitudeAt(settled, harmonic * kHz, Rig::kSampleRate)));
+        return levels;
+    };
+    const std::vector<double> nearest = harmonicsUnder(FE_TONEAREST);
+    ASSERT_GT(nearest[0], -40.0);
+    for (const int rounding : {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+        const std::vector<double> heard = harmonicsUnder(rounding);
+        for (int harmonic = 1; harmonic <= 7; ++harmonic) {
+            const double reference = nearest[harmonic - 1] - nearest[0];
+            const double level = heard[harmonic - 1] - heard[0];
+            // Levels far below the fundamental only need to stay far below it.
+            EXPECT_NEAR(std::max(level, -100.0), std::max(reference, -100.0), 1.0)
+                << "harmonic " << harmonic << " under rounding mode " << rounding;
+        }
+    }
 }
 
 TEST(Output, TheReverbFallsBySixtyDecibelsInItsDecayTime) {
