@@ -46,6 +46,9 @@ void ExpressionFollower::buildExpressionBlocks(ExpressionBlocks& out, const Expr
                                                const ExpressionRouting& routing, int key, bool gateOpen,
                                                float sampleRate) {
     noticeModeSwitch(table);
+    // A note that begins while expression is off has none, and what the voice followed before belongs to another.
+    if (gateOpen && !gateWasOpen_ && !table.enabled) lastKey_ = 0;
+    gateWasOpen_ = gateOpen;
     if (gateOpen) frozen_ = false;
 
     // A released note goes on following its virtual key until another note takes that key.
@@ -66,10 +69,8 @@ void ExpressionFollower::buildExpressionBlocks(ExpressionBlocks& out, const Expr
 
 void ExpressionFollower::noticeModeSwitch(const ExpressionTable& table) {
     const std::uint32_t switches = table.modeSwitches - std::exchange(modeSwitches_, table.modeSwitches);
-    if (switches == 0) return;
-    frozen_ = true;
-    // What it followed before the mode was last switched on says nothing about the note that it plays now.
-    if (table.enabled || switches > 1) lastKey_ = 0;
+    // A releasing voice keeps its values until it starts a new note.
+    if (switches != 0) frozen_ = true;
 }
 
 void ExpressionFollower::follow(ExpressionBlocks& out, const ExpressionTable& table, const ExpressionRouting& routing,

@@ -74,5 +74,13 @@ TEST(Mpe, SwitchingItOnDoesNotBendARingingNoteByAnEarlierGesture) {
     EXPECT_NEAR(cents(heard.peakHz(), 440.0), 0.0, 2.0);
 }
 
+TEST(Mpe, ARingingNoteKeepsItsBendWhenTheModeIsSwitchedOffAndOnAgain) {
+    PureTone rig({{kParamExpression, 1}, {kParamRelease, 5}});
+    const Spectrum heard =
+        rig.listen({noteOnEvent(69, 0.8, 1), midiEvent({0xE1, 0, 96}), atFrame(1024, noteOffEvent(69, 1)),
+                    atFrame(2048, paramEvent(kParamExpression, 0)), atFrame(4096, paramEvent(kParamExpression, 1))});
+    EXPECT_NEAR(cents(heard.peakHz(), 4 * 440.0), 0.0, 2.0) << "a quarter of 48 semitones up";
+}
+
 }  // namespace
 }  // namespace virela::test
