@@ -173,6 +173,15 @@ void NoteInput::silence() {
 void NoteInput::setSustainPedal(bool down) {
     sustain_ = down;
     queuePedal();
+    if (!down) returnToHeldKey();
+}
+
+// In mono mode the pedal held the newest note; once it lifts, the newest key still down sounds again, as it would have
+// when that note was let go.
+void NoteInput::returnToHeldKey() {
+    if (mode_ != VoiceMode::Mono || queue_.size() >= kNoteOnBudget) return;
+    const std::optional<int> held = newestOf(held_, noteOrder_);
+    if (held && held != newestOf(played_, noteOrder_)) queueNoteOn(*held, 0, keys_[*held].velocity);
 }
 
 void NoteInput::allNotesOff() {

@@ -84,6 +84,7 @@ private:
     template <typename Action>
     void forEachNote(int channel, int key, Action action);
     void endNote(int key);
+    void returnToHeldKey();
     void releaseKey(int key);
     void releaseAllKeys();
     void letGo(int key);

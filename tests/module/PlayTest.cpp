@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "tests/module/PureTone.h"
 #include "tests/support/Rig.h"
 #include "tests/support/Signal.h"
 
@@ -89,6 +90,18 @@ TEST(Play, ThePedalHoldsAndThePanicMessagesEnd) {
     EXPECT_GT(levelAfter(midiEvent({0xB0, 1, 0})), -50.0);
     EXPECT_LT(levelAfter(midiEvent({0xB0, 64, 0})), -80.0);
     EXPECT_LT(levelAfter(midiEvent({0xB0, 120, 0})), -80.0);
+}
+
+TEST(Play, LiftingThePedalInMonoAndLegatoSoundsTheNewestKeyStillHeld) {
+    constexpr double kMiddleC = 261.6256;
+    for (const double mode : {1.0, 2.0}) {
+        const Spectrum heard =
+            PureTone({{kParamVoiceMode, mode}, {kParamRelease, 0.01}})
+                .listen({noteOnEvent(60, 0.8), midiEvent({0xB0, 64, 127}), atFrame(2048, noteOnEvent(64, 0.8)),
+                         atFrame(4096, noteOffEvent(64)), atFrame(6144, midiEvent({0xB0, 64, 0}))});
+        EXPECT_GT(decibels(heard.peakAmplitude(200, 400)), -40.0) << "voice mode " << mode;
+        EXPECT_NEAR(cents(heard.peakHz(), kMiddleC), 0.0, 2.0) << "voice mode " << mode;
+    }
 }
 
 TEST(Play, MalformedEventsAreIgnored) {
