@@ -85,10 +85,8 @@ bool NoteInput::queueNoteOn(int key, int offset, float velocity) {
     return queue_.pushEvent({Kind::NoteOn, key, offset, static_cast<float>(expression_.remapNote(key)), velocity});
 }
 
-bool NoteInput::queueHeldKey(int key) {
-    const float velocity = keys_[key].velocity;
-    return queueNoteOn(key, 0, velocity > 0.0f ? velocity : 1.0f);
-}
+// A key that was pressed silently stays silent.
+bool NoteInput::queueHeldKey(int key) { return queueNoteOn(key, 0, keys_[key].velocity); }
 
 void NoteInput::queueRelease(int key) {
     lastOffset_[key] = std::max<std::int8_t>(lastOffset_[key], 0);

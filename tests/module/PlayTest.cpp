@@ -104,6 +104,19 @@ TEST(Play, LiftingThePedalInMonoAndLegatoSoundsTheNewestKeyStillHeld) {
     }
 }
 
+TEST(Play, AKeyThatGetsItsVoiceBackKeepsItsVelocity) {
+    const Values oneVoice{{kParamVoiceCount, 1}, {kParamRelease, 0.01}};
+    for (const double velocity : {0.0, 0.25}) {
+        const double alone = PureTone(oneVoice).listen({noteOnEvent(60, velocity)}).peakAmplitude(200, 400);
+        const double refilled = PureTone(oneVoice)
+                                    .listen({noteOnEvent(60, velocity), atFrame(2048, noteOnEvent(72, 0.8)),
+                                             atFrame(4096, noteOffEvent(72))})
+                                    .peakAmplitude(200, 400);
+        EXPECT_NEAR(std::max(decibels(refilled), -120.0), std::max(decibels(alone), -120.0), 0.5)
+            << "velocity " << velocity;
+    }
+}
+
 TEST(Play, MalformedEventsAreIgnored) {
     Event foreign = noteOnEvent(60, 1.0), cutShort = foreign;
     foreign.header.space_id = 7;
