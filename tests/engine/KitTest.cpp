@@ -40,6 +40,20 @@ TEST(Kit, EachPadPlaysItsOwnPatchAtItsRootAndTheRestFollowsTheLiveSound) {
     EXPECT_NEAR(cents(rig.pitchOf(rig.play(39)), 77.78), 0.0, 10.0);
 }
 
+// While the first lane sets the ratio outright, a pad keeps its own ratio in proportion to the live one.
+TEST(Kit, APadScalesTheRatioThatTheFirstLaneSets) {
+    EngineRig rig({{kParamRatio, 2}, {kParamFMIndex, 0.1}});
+    rig.engine.kit().setAfxMode(true);
+    rig.engine.kit().loadKitPad(0, padWith({{kParamRatio, 1}}), 69);
+    rig.startLane(kRatioLane, LaneRunMode::Free, {0.8f});  // a ratio of 8
+    rig.engine.lanes().ratioModes().absolute.store(true);
+    rig.cable(0, ModSource::Motion1, ModTarget::RatioSteps, 1.0);
+
+    // The upper sideband lies at (1 + ratio) times the note.
+    const Spectrum spectrum(rig.play(36).left, EngineRig::kRate);
+    EXPECT_NEAR(spectrum.peakHz(4.5 * 440.0, 9.5 * 440.0) / 440.0 - 1.0, 1.0 * 8.0 / 2.0, 0.02);
+}
+
 TEST(Kit, APadHasItsOwnLevelAndPan) {
     EngineRig rig;
     Kit& kit = rig.engine.kit();

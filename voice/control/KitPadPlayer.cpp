@@ -52,7 +52,8 @@ double modulatedPadValue(const VoiceBlockContext& context, const BlockOverride& 
     const double modulated = inputs.controls.modulated[*row.follows];
     switch (*row.follows) {
         case Section::Ratio:
-            if (inputs.tuning.locksRatio() || inputs.controls.ratioStepsAbsolute) return modulated;
+            // A locked ratio stays on the lock's ratios; one that the first lane sets is scaled like any other.
+            if (inputs.tuning.locksRatio()) return modulated;
             [[fallthrough]];
         case Section::CutoffA:
         case Section::CutoffB: return safeRatio(own, applied, modulated);
