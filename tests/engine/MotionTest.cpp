@@ -227,6 +227,18 @@ TEST(Lanes, ACableAddsTheStepAndOnlyItsOffsetWhileTheStepIsOff) {
     EXPECT_EQ(position(rig, kTargetLane), -1);
 }
 
+TEST(Lanes, ANoteThatRestartsItsOwnLaneStartsItAtTheFirstStepAlsoWhenItIsDelayed) {
+    for (const int delaySteps : {0, 3}) {
+        EngineRig rig({{kParamMotion2Voice, static_cast<int>(VoiceRunMode::Retrig)}});
+        rig.startLane(kTargetLane, LaneRunMode::Free, kEightSteps);
+        rig.engine.lanes().setSeqDelay(kTargetLane, 0.25f, delaySteps);
+        rig.renderBlocks(10);
+        rig.noteOn(60);
+        rig.renderBlocks();
+        EXPECT_EQ(position(rig, kTargetLane), 0) << "delayed by " << delaySteps << " steps";
+    }
+}
+
 TEST(RatioSteps, TheLaneSetsTheRatioByItsModeAndAmount) {
     struct Case {
         bool absolute;

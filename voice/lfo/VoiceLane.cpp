@@ -44,12 +44,9 @@ void VoiceLane::moveTo(const ModulationInputs& shared, double position) {
 
 void VoiceLane::restart(const VoiceBlockContext& context, FreeStarts& freeStarts) {
     const ModulationInputs& shared = context.inputs.modulation;
-    if (shared.voiceLane.voiceMode == VoiceRunMode::Free) {
-        moveTo(shared, shared.voiceLane.position + freeStarts.next().offset * shared.lanes[kVoiceLane].length);
-    } else {
-        stepCounter_ = 0;
-        stepPhase_ = 0.0;
-    }
+    // A retriggered copy starts on the lane's first step, however far a delay shifts the shared lane.
+    const bool free = shared.voiceLane.voiceMode == VoiceRunMode::Free;
+    moveTo(shared, free ? shared.voiceLane.position + freeStarts.next().offset * shared.lanes[kVoiceLane].length : 0.0);
     loadStep(context);
 }
 
