@@ -6,6 +6,7 @@
 
 #include "base/NumberText.h"
 #include "base/Saturate.h"
+#include "base/Text.h"
 #include "plugin/PluginCore.h"
 
 namespace virela {
@@ -128,8 +129,10 @@ constexpr Row kRows[] = {
 std::optional<int> match(const Row& row, std::string_view name) {
     if (!name.starts_with(row.name)) return std::nullopt;
     const std::string_view rest = name.substr(row.name.size());
-    if (row.suffix == Pad)
-        return static_cast<int>(std::clamp<std::int64_t>(parseInteger(rest).value_or(0), -1, kKitPadCount));
+    if (row.suffix == Pad) {
+        if (rest.empty() || !std::ranges::all_of(rest, isDigit)) return std::nullopt;
+        return static_cast<int>(std::clamp<std::int64_t>(parseInteger(rest).value_or(kKitPadCount), 0, kKitPadCount));
+    }
     if (row.suffix == Lane && !rest.empty() && isLane(rest[0] - '0')) return rest[0] - '0';
     return row.suffix == None && rest.empty() ? std::optional(0) : std::nullopt;
 }

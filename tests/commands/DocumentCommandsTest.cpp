@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "library/Folders.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "plugin/state/BinarySections.h"
 #include "resources/Resources.h"
 #include "tests/commands/PageRig.h"
 #include "tests/support/TempFolder.h"
@@ -175,6 +179,30 @@ TEST(Kits, AreSavedAndLoadedSilently) {
     rig.say("__loadKit", folder.write("cut.kit", file.substr(0, 12)));
     rig.say("__saveKit", folder / "c.kit");
     EXPECT_EQ(folder.read("c.kit"), std::string("VKIT\3\0\0\0\0\x24\0\0\0\x18\0\0\0", 17) + std::string(24, '\0'));
+}
+
+TEST(Kits, APadCommandWithoutThePadsNumberDoesNothing) {
+    const TempFolder folder;
+    Kit kit;
+    kit.loadKitPadFull(0, PatchSlot{.valid = true}, 60, 1.0f, 0.0f);
+    const std::string file = writeKitFile(kit);
+    PageRig rig;
+    rig.say("__loadKit", folder.write("a.kit", file));
+    const auto heard = [&] {
+        const std::vector<float> audio = rig.render(4800);
+        return std::ranges::any_of(audio, [](float sample) { return std::abs(sample) > 1e-3f; });
+    };
+    for (const char* name : {"__slotGain_", "__slotGain_x", "__slotNote_1x", "__slotPan_ 0", "__auditionSlot_x"})
+        rig.say(name, 0.25);
+    EXPECT_FALSE(heard());
+    rig.say("__saveKit", folder / "b.kit");
+    EXPECT_TRUE(folder.read("b.kit") == file);
+
+    rig.say("__auditionSlot_0", 1);
+    EXPECT_TRUE(heard());
+    rig.say("__slotGain_0", 0.25);
+    rig.say("__saveKit", folder / "c.kit");
+    EXPECT_FALSE(folder.read("c.kit") == file);
 }
 
 TEST(DirtyMark, FollowsEveryCommandThatChangesTheStateOutsideAGesture) {
