@@ -40,9 +40,11 @@ double numberMember(const JsonPtr& object, const char* key) {
     return jsonNumber(member).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-std::vector<float> readLaneSteps(std::string_view json) {
+std::optional<std::vector<float>> readLaneSteps(std::string_view json) {
+    const JsonPtr root = parseJson(json);
+    if (!cJSON_IsArray(root.get())) return std::nullopt;
     std::vector<float> steps;
-    for (const double step : leadingNumbers(parseJson(json).get(), kMaxLaneSteps))
+    for (const double step : leadingNumbers(root.get(), kMaxLaneSteps))
         steps.push_back(static_cast<float>(std::clamp(step, 0.0, 1.0)));
     return steps;
 }

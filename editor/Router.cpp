@@ -55,8 +55,7 @@ void setTies(const Call& call) {
 }
 
 void setSteps(const Call& call) {
-    if (const auto steps = readLaneSteps(call.text); !steps.empty())
-        callHook(call.hooks.onSeqSteps, laneOf(call), steps);
+    if (const auto steps = readLaneSteps(call.text)) callHook(call.hooks.onSeqSteps, laneOf(call), *steps);
 }
 
 struct Route {

@@ -100,7 +100,7 @@ void DocumentCommands::onSamplePath(const std::string& path) {
 
 void DocumentCommands::onSeqSteps(int lane, std::span<const float> steps) {
     noteChange();
-    if (isMorphLane(lane)) core_.engine.editLaneSteps(lane, steps);
+    core_.engine.editLaneSteps(lane, steps);
 }
 
 void DocumentCommands::onSeqTies(int lane, std::span<const bool> ties) {

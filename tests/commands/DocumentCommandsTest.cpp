@@ -158,6 +158,23 @@ TEST(Samples, TheirStateIsReportedWithAnEscapedPath) {
     EXPECT_TRUE(contains(rig.say("__loadSample", ""), R"({"path":"","status":"none"})"));
 }
 
+TEST(Lanes, ThePageSetsEveryLanesStepsAndMayLeaveNone) {
+    PageRig rig;
+    rig.say("__seqSteps_0", "[0.5,1]");
+    rig.say("__seqSteps_0", "[]");
+    const JsonPtr state = rig.stateDocument();
+    const cJSON* live = jsonMember(jsonMember(state.get(), "seqLive"), "lane0");
+    EXPECT_EQ(cJSON_GetArraySize(jsonMember(live, "steps")), 0);
+
+    // The third lane only shows where it is.
+    rig.say("__seqEnabled_2", 1);
+    rig.say("__seqRunMode_2", 0);
+    rig.say("__seqFreeRate_2", 50);
+    rig.say("__seqSteps_2", "[0.5,0.5,0.5]");
+    const std::string scripts = rig.play();
+    EXPECT_TRUE(contains(scripts, "virelaSetSeqStep(0, 0, 1)") || contains(scripts, "virelaSetSeqStep(0, 0, 2)"));
+}
+
 TEST(Kits, AreSavedAndLoadedSilently) {
     const TempFolder folder;
     PageRig rig;
