@@ -131,16 +131,18 @@ void ControlSmoothing::smooth(BlockControl control, float target) {
 
 void ControlSmoothing::smoothRatio(const RatioSteps::Result& ratio) {
     Smoother& smoother = inputs_.controls.blocks[BlockControl::Ratio].smoother;
+    // A ratio that makes no sense leaves the modulator on the note.
+    const double wanted = std::isfinite(ratio.ratio) ? ratio.ratio : 1.0;
     const bool jumped = std::exchange(ratioJumpPending_, false) && ratio.snappedElsewhere && !ratio.tied;
     if (jumped) {
-        const double distance = std::min(1.0, std::abs(ratio.ratio / smoother.value - 1.0));
+        const double distance = std::min(1.0, std::abs(wanted / smoother.value - 1.0));
         smoother.setTime(50.0f + 500.0f * static_cast<float>(distance), sampleRate_);
         ratioGlideActive_ = true;
     } else if (!inputs_.tuning.locksRatio() || ratio.tied || ratio.snappedElsewhere) {
         endRatioGlide();
     }
 
-    const float target = targetOf(kParamRatio, ratio.ratio);
+    const float target = targetOf(kParamRatio, wanted);
     smooth(BlockControl::Ratio, target);
 
     // So slow a smoother can come to rest further from its target than the tolerance.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/control/ControlSmoothing.h"
 #include "tests/engine/EngineRig.h"
 
 namespace virela::test {
@@ -175,6 +176,31 @@ TEST(Feed, CarriesTheTuningAndThePickedRatios) {
     EXPECT_EQ(frame.tuning.scale.interval[1], 1.5);
     ASSERT_EQ(frame.selectedRatios.count, 1);
     EXPECT_NEAR(frame.selectedRatios.cents[0], 701.955, 0.001);
+}
+
+TEST(SharedModulation, ANonFiniteRatioIsSmoothedAsOne) {
+    LiveParameters params;
+    EngineFlags flags;
+    LaneSettings lanes;
+    MorphFader fader{params};
+    Snapshots snapshots{params, flags, lanes, fader};
+    Morph morph{params, snapshots, fader};
+    MotionSeq motion{lanes, morph};
+    ParamValues applied = paramDefaults;
+    const RatioLockSet lock;
+    BlockInputs inputs{.applied = &applied};
+    inputs.tuning.lockSet = &lock;
+    GlobalModulation modulation{inputs, motion, fader};
+    ControlSmoothing smoothing{inputs};
+    smoothing.prepare(EngineRig::kRate);
+    for (const double ratio : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        applied[kParamRatio] = ratio;
+        for (int block = 0; block < 100; ++block) {
+            modulation.run(BlockTime{}, 0, 0.0);
+            smoothing.run(modulation);
+        }
+        EXPECT_NEAR(inputs.controls.blocks[BlockControl::Ratio].block.last(), 1.0f, 1e-4f) << ratio;
+    }
 }
 
 TEST(SharedModulation, ASlotActsOnlyOnItsSideWithItsLfoEnabledAndItsAmountUnmodulated) {
