@@ -53,7 +53,12 @@ void KeyTuning::pollMaster() {
         }
         pollCursor_ = (pollCursor_ + 1) % kKeyCount;
     }
+    if (hasMaster) changed |= std::exchange(masterScale_, describeMaster()) != masterScale_;
     if (changed) ++generation_;
+}
+
+KeyTuning::MasterScale KeyTuning::describeMaster() const {
+    return {decltype(MasterScale::name)(client_.scaleName()), period(), client_.mapSize()};
 }
 
 double KeyTuning::keyToFrequency(int key, int channel) const {

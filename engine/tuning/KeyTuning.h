@@ -20,7 +20,7 @@ public:
     void setScale(const std::optional<ScaleRecord>& scale);
     void feedTuningSysex(std::span<const std::uint8_t> message);
 
-    // Once per block: notices a master that came, went or retuned a key.
+    // Once per block: notices a master that came, went, retuned a key or renamed or reshaped its scale.
     void pollMaster();
 
     double keyToFrequency(int key, int channel) const override;
@@ -32,18 +32,29 @@ public:
     int scaleSize() const;  // keys per period
     double period() const;
 
-    // Changes whenever a pitch does.
+    // Changes whenever a pitch does, and whenever a master describes its scale anew.
     std::uint32_t generation() const { return generation_; }
 
 private:
+    // What a master says of its scale, beside the pitches.
+    struct MasterScale {
+        decltype(ScaleRecord::name) name;
+        double period = 2.0;
+        int mapSize = 0;
+
+        bool operator==(const MasterScale&) const = default;
+    };
+
     double localFrequency(int key) const;
     void refreshLocalTable();
+    MasterScale describeMaster() const;
 
     MtsClient& client_;
     std::optional<ScaleRecord> scale_;
     std::array<double, kKeyCount> localTable_{};
     bool hasMaster_ = false;
     std::array<double, kKeyCount> masterTable_{};  // only to notice changes
+    MasterScale masterScale_;                      // likewise
     int pollCursor_ = 0;
     std::uint32_t generation_ = 0;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "engine/tuning/Tuning.h"
 #include "platform/Folders.h"
@@ -51,6 +54,24 @@ TEST_F(Mts, ARetunedKeyReachesTheLockWithinEightBlocks) {
     master.find<void(int, double)>("retune")(66, 450.0);
     for (int block = 0; block < 8; ++block) hz(60);
     EXPECT_EQ(inputs.lockSet->ratios[0], 1.5);
+}
+
+TEST_F(Mts, ANewNamePeriodOrSizeAloneReachesTheEditor) {
+    const auto describe = master.find<void(const char*, double, signed char)>("describe");
+    const auto frame = std::make_unique<FeedFrame>();
+    const auto shown = [&] {
+        hz(60);
+        tuning.fillFeed(*frame);
+        const ScaleRecord& scale = frame->tuning.scale;
+        return std::tuple(std::string(scale.name.view()), scale.period, scale.mapSize);
+    };
+    EXPECT_EQ(shown(), std::tuple("Ten", 2.0, 10));
+    const std::tuple<const char*, double, signed char> descriptions[] = {
+        {"Other", 2.0, 10}, {"Other", 3.0, 10}, {"Other", 3.0, 7}, {"Ten", 2.0, 10}};
+    for (const auto& [name, period, size] : descriptions) {
+        describe(name, period, size);
+        EXPECT_EQ(shown(), std::tuple(name, period, size));
+    }
 }
 
 TEST_F(Mts, AClientIsRegisteredForItsLifetime) {
