@@ -1,8 +1,16 @@
 // Frames edits for the plug-in: everything between the start and the end of a hold is one undo step.
 import { postToPlugin } from './channel';
 
+/** Wheel notches and key repeats on one control this close together are one undo step, like the plug-in's own. */
+export const STEP_RUN_MS = 200;
+
 let pointerDown = false;
-let holding = false;
+/** True while an edit runs inside a hold that has been opened for it. */
+let framed = false;
+/** The control whose steps the open hold frames, and the timer that ends the run. */
+let run: { control: unknown; timer: ReturnType<typeof setTimeout> } | undefined;
+/** The control whose step is running, before its first edit has opened the run's hold. */
+let stepping: unknown;
 let flushHook = () => {};
 
 /** Sets what must reach the plug-in before a hold begins or ends. */
@@ -12,25 +20,70 @@ export function setFlushHook(hook: () => void): void {
 
 function setHold(held: boolean) {
   flushHook();
-  holding = held;
   postToPlugin('__hold', Number(held));
 }
 
 export const isGestureRunning = () => pointerDown;
 
-/** Makes one undo step of an edit that no pointer gesture frames. */
-export function holdAroundEdit<T>(edit: () => T): T {
-  if (holding) return edit();
-  setHold(true);
+/** Ends the undo step of a run of steps, so that what comes next is a step of its own. */
+export function endStepRun(): void {
+  if (!run) return;
+  clearTimeout(run.timer);
+  run = undefined;
+  setHold(false);
+}
+
+function runFramed<T>(edit: () => T): T {
+  framed = true;
   try {
     return edit();
+  } finally {
+    framed = false;
+  }
+}
+
+/** Makes one undo step of an edit that no pointer gesture frames. */
+export function holdAroundEdit<T>(edit: () => T): T {
+  if (pointerDown || framed) return edit();
+  if (stepping !== undefined) {
+    // The first edit of a step opens the run's hold; the run's timer closes it.
+    if (!run) {
+      setHold(true);
+      run = { control: stepping, timer: setTimeout(endStepRun, STEP_RUN_MS) };
+    }
+    return runFramed(edit);
+  }
+  endStepRun();
+  setHold(true);
+  try {
+    return runFramed(edit);
   } finally {
     setHold(false);
   }
 }
 
+/**
+ * Runs a wheel notch or an arrow key on `control`. Its edits are one undo step, together with the steps on the same
+ * control that follow within `STEP_RUN_MS` of each other.
+ */
+export function holdAroundStep(control: unknown, edit: () => void): void {
+  if (pointerDown || framed) return edit();
+  if (run && run.control !== control) endStepRun();
+  stepping = control;
+  try {
+    edit();
+  } finally {
+    stepping = undefined;
+    if (run) {
+      clearTimeout(run.timer);
+      run.timer = setTimeout(endStepRun, STEP_RUN_MS);
+    }
+  }
+}
+
 export function watchGestures(): void {
   const begin = () => {
+    endStepRun();
     pointerDown = true;
     setHold(true);
   };
@@ -42,5 +95,8 @@ export function watchGestures(): void {
   window.addEventListener('pointerdown', begin, true);
   window.addEventListener('pointerup', end, true);
   window.addEventListener('pointercancel', end, true);
-  window.addEventListener('blur', end);
+  window.addEventListener('blur', () => {
+    end();
+    endStepRun();
+  });
 }

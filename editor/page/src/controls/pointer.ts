@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import { holdAroundStep } from '../bridge';
 
 declare global {
   interface Window {
@@ -95,7 +96,10 @@ export function useLatest<T>(value: T): { readonly current: T } {
 
 export type Direction = 1 | -1;
 
-/** A ref for an element that the wheel steps: up is 1, and Shift asks for fine steps. */
+/**
+ * A ref for an element that the wheel steps: up is 1, and Shift asks for fine steps. A run of notches on the element
+ * is one undo step.
+ */
 export function useWheel(onStep: ((direction: Direction, fine: boolean) => void) | undefined) {
   const latest = useLatest(onStep);
   return useCallback(
@@ -107,7 +111,8 @@ export function useWheel(onStep: ((direction: Direction, fine: boolean) => void)
         if (!latest.current || delta === 0) return;
         event.preventDefault();
         event.stopPropagation();
-        latest.current(delta < 0 ? 1 : -1, shiftKey);
+        const step = latest.current;
+        holdAroundStep(element, () => step(delta < 0 ? 1 : -1, shiftKey));
       };
       element?.addEventListener('wheel', onWheel, { passive: false });
       return () => element?.removeEventListener('wheel', onWheel);

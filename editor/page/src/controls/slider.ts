@@ -1,4 +1,5 @@
 import type { KeyboardEvent, PointerEvent } from 'react';
+import { holdAroundStep } from '../bridge';
 import { clampUnit } from '../util/numbers';
 import { beginDrag, declineFocus, type Direction, useLatest, useWheel } from './pointer';
 
@@ -65,7 +66,7 @@ export function useSlider(slider: Slider) {
     },
     onKeyDown(event: KeyboardEvent) {
       const direction = KEY_DIRECTIONS[event.key];
-      if (direction) step(direction, event.shiftKey);
+      if (direction) holdAroundStep(event.currentTarget, () => step(direction, event.shiftKey));
       else if (event.key === 'Enter') onClick?.(event.currentTarget);
     },
   };

@@ -12,10 +12,12 @@ import {
   positionToControl,
   type Writes,
 } from '../params';
+import type { LfoShape } from '../sound/attachments';
 import { type Lfo, LFO_FIELDS, lfoFieldToWire, lfoKey, type PairIndex, readLfoFields, withItem } from '../sound/lfo';
 import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
 import type { FilterKnob, GlideMode } from '../sound/sound';
 import { entriesOf } from '../util/json';
+import { sendShapeEdit } from './attachments';
 import { sendSetting } from './patch';
 import { getSound, useSound } from './sound';
 
@@ -26,21 +28,28 @@ export const sinceFaderMove = () => performance.now() - lastFaderMove;
 
 export function setFader(position: Position): void {
   lastFaderMove = performance.now();
-  useSound.setState({ ...soundAt(getSound(), position), restingFader: position });
-  sendParamToPlugin('crossfader', controlToWire('crossfader', position));
+  holdAroundEdit(() => {
+    useSound.setState({ ...soundAt(getSound(), position), restingFader: position });
+    sendParamToPlugin('crossfader', controlToWire('crossfader', position));
+  });
 }
 
+/** Writes the user's values. Outside a pointer gesture the changes are an undo step of their own. */
 export function writeValues({ crossfader, ...writes }: Writes): void {
-  if (crossfader !== undefined) setFader(asPosition(crossfader));
-  const { values, sides } = getSound();
-  const changes = entriesOf(writes).filter(([key, value]) => value !== values[key]);
-  if (changes.length === 0) return;
-  const changed: Writes = Object.fromEntries(changes);
-  useSound.setState({ values: { ...values, ...changed }, sides: morphWrite(sides, changed, values.crossfader) });
-  for (const [key, value] of changes) {
-    if (isFilterLock(key)) postToPlugin(`__${key}`, Number(value > 0.5));
-    else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
-  }
+  const changes = () => entriesOf(writes).filter(([key, value]) => value !== getSound().values[key]);
+  if (crossfader === undefined && changes().length === 0) return;
+  holdAroundEdit(() => {
+    if (crossfader !== undefined) setFader(asPosition(crossfader));
+    const { values, sides } = getSound();
+    const changed = changes();
+    if (changed.length === 0) return;
+    const written: Writes = Object.fromEntries(changed);
+    useSound.setState({ values: { ...values, ...written }, sides: morphWrite(sides, written, values.crossfader) });
+    for (const [key, value] of changed) {
+      if (isFilterLock(key)) postToPlugin(`__${key}`, Number(value > 0.5));
+      else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
+    }
+  });
 }
 
 /** Sets a knob, or picks the nearest entry of a list. */
@@ -53,10 +62,8 @@ export const setPlain = (key: ControlKey, plain: number) => writeValues({ [key]:
 export const resetValue = (key: ControlKey) => writeValues({ [key]: DEFAULT_VALUES[key] });
 
 /** Sets several plain values as one undo step. */
-export function setPlains(plains: Partial<Record<ControlKey, number>>): void {
-  const writes = Object.fromEntries(entriesOf(plains).map(([key, plain]) => [key, plainToControl(key, plain)]));
-  holdAroundEdit(() => writeValues(writes));
-}
+export const setPlains = (plains: Partial<Record<ControlKey, number>>) =>
+  writeValues(Object.fromEntries(entriesOf(plains).map(([key, plain]) => [key, plainToControl(key, plain)])));
 
 export function setLfo(index: PairIndex, changes: Partial<Lfo>): void {
   const { lfos, sides, values } = getSound();
@@ -64,18 +71,31 @@ export function setLfo(index: PairIndex, changes: Partial<Lfo>): void {
   const changed = LFO_FIELDS.filter((field) => changes[field] !== before[field]);
   const fields = readLfoFields(changes, changed);
   const enabled = changes.enabled ?? before.enabled;
-  useSound.setState({
-    lfos: withItem(lfos, index, { ...before, ...fields, enabled }),
-    sides: morphWriteLfo(sides, index, before, fields, values.crossfader),
+  if (entriesOf(fields).length === 0 && enabled === before.enabled) return;
+  holdAroundEdit(() => {
+    useSound.setState({
+      lfos: withItem(lfos, index, { ...before, ...fields, enabled }),
+      sides: morphWriteLfo(sides, index, before, fields, values.crossfader),
+    });
+    for (const [field, value] of entriesOf(fields))
+      sendParamToPlugin(lfoKey(index, field), lfoFieldToWire(field, value), lfoFieldToWire(field, before[field]));
+    if (enabled !== before.enabled) sendSetting(index === 0 ? '__lfo1Enabled' : '__lfo2Enabled', Number(enabled));
   });
-  for (const [field, value] of entriesOf(fields))
-    sendParamToPlugin(lfoKey(index, field), lfoFieldToWire(field, value), lfoFieldToWire(field, before[field]));
-  if (enabled !== before.enabled) sendSetting(index === 0 ? '__lfo1Enabled' : '__lfo2Enabled', Number(enabled));
+}
+
+/** Steps an LFO to a built-in pattern. A drawn shape is left first; it stays stored and can be drawn again. */
+export function setLfoPattern(index: PairIndex, pattern: number, shape: LfoShape | null): void {
+  holdAroundEdit(() => {
+    if (shape?.drawn) sendShapeEdit(index, { ...shape, drawn: false }, 'end');
+    setLfo(index, { pattern });
+  });
 }
 
 export function setGlideMode(glideMode: GlideMode): void {
-  useSound.setState({ glideMode });
-  postToPlugin('__glideMode', Number(glideMode === 'smooth'));
+  holdAroundEdit(() => {
+    useSound.setState({ glideMode });
+    postToPlugin('__glideMode', Number(glideMode === 'smooth'));
+  });
 }
 
 export const setFilterKnob = (filter: PairIndex, knob: FilterKnob) =>

@@ -23,7 +23,17 @@ export {
   writeCables,
   writeSlot,
 } from './cables';
-export { resetValue, setFader, setFilterKnob, setGlideMode, setLfo, setPlain, setPlains, setPosition } from './edits';
+export {
+  resetValue,
+  setFader,
+  setFilterKnob,
+  setGlideMode,
+  setLfo,
+  setLfoPattern,
+  setPlain,
+  setPlains,
+  setPosition,
+} from './edits';
 export { EnvelopeStage, type Feed, type Playhead, type SlotFeed, useFeed, watchFeed } from './feed';
 export { retryHandshake, useHeld, useWaiting } from './handshake';
 export { clearLanes, editLane, useLane, useLaneUnrouted } from './lanes';

@@ -1,6 +1,6 @@
 // Sends the view state to the plug-in shortly after it changes, and at once wherever an undo step begins or ends.
 import { shallow } from 'zustand/shallow';
-import { postJsonToPlugin, postToPlugin, setFlushHook } from '../bridge';
+import { endStepRun, postJsonToPlugin, postToPlugin, setFlushHook } from '../bridge';
 import { uiStateOf, type ViewContext } from '../sound/uiState';
 import { isStateReceived } from './handshake';
 import { currentIdentity, useIdentity } from './identity';
@@ -83,6 +83,7 @@ export function syncUiState(): void {
 }
 
 function stepHistory(command: '__undo' | '__redo') {
+  endStepRun();
   flushUiState();
   postToPlugin(command, 1);
 }

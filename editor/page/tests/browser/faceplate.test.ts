@@ -5,8 +5,12 @@ import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
 import { type Editor, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
+import { near } from '../support/presets';
 
 const ZOOM = 1.6;
+
+const pick = (values: Record<string, number>, keys: string[]) =>
+  Object.fromEntries(keys.map((key) => [key, values[key]!]));
 
 const slider = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
 const tipped = ({ page }: Editor, key: string) => page.locator(`[data-tip="${key}"]`);
@@ -51,6 +55,30 @@ test('a knob follows drag, wheel and double click, and a whole drag is one undo 
   await fold.dblclick();
   await page.mouse.wheel(0, -100);
   await expect.poll(() => editor.plain('fold')).toBeCloseTo(1.87, 4);
+});
+
+test('wheel notches and arrow keys on different controls are undone one by one', async ({ editor }) => {
+  const { page } = editor;
+  const keys = ['fold', 'resonanceA', 'lfo1PhaseOff'];
+  const plains = async () => Object.values(pick(await editor.plains(), keys));
+  const before = await plains();
+  // Both notches land well within the plug-in's time for running edits together.
+  await page.evaluate(() =>
+    ['Fold', 'Filter A Resonance'].forEach((name) =>
+      document
+        .querySelector(`[role="slider"][aria-label="${name}"]`)!
+        .dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })),
+    ),
+  );
+  await slider(editor, 'LFO 1 phase').focus();
+  await page.keyboard.press('ArrowUp');
+  const edited = await plains();
+  edited.forEach((value, index) => expect(value, keys[index]).not.toBeCloseTo(before[index]!, 4));
+
+  for (const undone of [1, 2, 3]) {
+    await editor.button('Undo').click();
+    expect(await plains()).toEqual(near([...edited.slice(0, -undone), ...before.slice(-undone)], 5));
+  }
 });
 
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {

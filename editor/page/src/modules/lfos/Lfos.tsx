@@ -9,7 +9,7 @@ import { CycleWord, Stepper } from '../../controls/Stepper';
 import { Word } from '../../controls/Word';
 import { LFO_PATTERNS } from '../../params';
 import { DEFAULT_LFO, type Lfo, PAIR, type PairIndex } from '../../sound/lfo';
-import { sendShapeEdit, setLfo, useChoice, useLfoShape, useSound } from '../../state';
+import { setLfo, setLfoPattern, useChoice, useLfoShape, useSound } from '../../state';
 import { tinted } from '../../theme/colours';
 import { wrap } from '../../util/numbers';
 import { CLOCK_FIELDS, clockOf, CLOCKS, rateText } from './clock';
@@ -65,10 +65,7 @@ function LinkRatio() {
 function Pattern({ index, lfo }: BandProps) {
   const shape = useLfoShape(index);
   const name = shape?.drawn ? shape.name || 'drawn' : LFO_PATTERNS[lfo.pattern];
-  const step = (direction: number) => {
-    if (shape?.drawn) sendShapeEdit(index, { ...shape, drawn: false }, 'end');
-    setLfo(index, { pattern: wrap(lfo.pattern + direction, LFO_PATTERNS.length) });
-  };
+  const step = (direction: number) => setLfoPattern(index, wrap(lfo.pattern + direction, LFO_PATTERNS.length), shape);
   return (
     <Stepper
       label={`LFO ${index + 1} pattern`}

@@ -1,0 +1,57 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { endStepRun, holdAroundEdit, holdAroundStep, STEP_RUN_MS } from '../../src/bridge';
+
+describe('undo steps of edits without a pointer gesture', () => {
+  let sent: string[] = [];
+  const edit = (name: string) => () => void sent.push(name);
+  /** A step edits as the controls do, through the edit that a change of the sound is. */
+  const notch = (control: string) => holdAroundStep(control, () => holdAroundEdit(edit(control)));
+  /** The messages as a line: "[" and "]" for the holds, the edits by name. */
+  const framing = () => sent.join('');
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    sent = [];
+    const postMessage = ({ name, value }: { name: string; value: unknown }) =>
+      name === '__hold' && sent.push(value ? '[' : ']');
+    Object.assign(globalThis, { webkit: { messageHandlers: { virela: { postMessage } } } });
+  });
+  afterEach(() => {
+    endStepRun();
+    vi.useRealTimers();
+  });
+
+  test('notches on two controls are two steps, however close together', () => {
+    notch('fold');
+    notch('resonance');
+    vi.advanceTimersByTime(STEP_RUN_MS);
+    expect(framing()).toBe('[fold][resonance]');
+  });
+
+  test('a run of notches on one control is one step until it pauses', () => {
+    notch('fold');
+    vi.advanceTimersByTime(STEP_RUN_MS / 2);
+    notch('fold');
+    vi.advanceTimersByTime(STEP_RUN_MS / 2);
+    notch('fold');
+    expect(framing()).toBe('[foldfoldfold');
+    vi.advanceTimersByTime(STEP_RUN_MS);
+    notch('fold');
+    vi.advanceTimersByTime(STEP_RUN_MS);
+    expect(framing()).toBe('[foldfoldfold][fold]');
+  });
+
+  test('any other edit ends a run, and edits inside an edit share its step', () => {
+    notch('fold');
+    holdAroundEdit(() => holdAroundEdit(edit('lane')));
+    notch('ratio');
+    endStepRun();
+    expect(framing()).toBe('[fold][lane][ratio]');
+  });
+
+  test('a step that changes nothing sends no hold', () => {
+    holdAroundStep('fold', () => {});
+    vi.advanceTimersByTime(STEP_RUN_MS);
+    expect(framing()).toBe('');
+  });
+});
