@@ -81,6 +81,28 @@ test('wheel notches and arrow keys on different controls are undone one by one',
   }
 });
 
+test('a double click on an LFO rate is one undo step to its default; a click steps the clock', async ({ editor }) => {
+  const rate = slider(editor, 'LFO 1 rate');
+  const clock = async () => pick(await editor.plains(), ['lfo1Rate', 'lfo1Mode', 'lfo1Dot']);
+  const before = await clock();
+  expect(before).toEqual({ lfo1Rate: expect.not.closeTo(0.3), lfo1Mode: 1, lfo1Dot: 0 });
+  await editor.drag(rate, { x: 0, y: -60 * ZOOM });
+  const dragged = await clock();
+  expect(dragged).toEqual(near({ ...before, lfo1Rate: before.lfo1Rate! + 0.2 }, 2));
+
+  editor.sent = [];
+  await rate.dblclick();
+  expect(await clock()).toEqual(near({ ...before, lfo1Rate: 0.3 }));
+  expect(editor.sent.map(({ name }) => name)).not.toEqual(expect.arrayContaining([expect.stringMatching(/Mode|Dot/)]));
+  await editor.button('Undo').click();
+  expect(await clock()).toEqual(dragged);
+
+  await rate.click();
+  await expect.poll(async () => (await clock()).lfo1Dot).toBe(1);
+  expect(await clock()).toEqual({ ...dragged, lfo1Dot: 1 });
+  expect(await editor.page.getByRole('button', { name: 'LFO 1 clock: Dotted' }).count()).toBe(1);
+});
+
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {
   const bar = slider(editor, 'Modulation of fold bias');
   await stroke(editor, bar, [0.6, 0.5], [0.9, 0.5]);

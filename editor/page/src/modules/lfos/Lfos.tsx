@@ -3,6 +3,7 @@ import { Readout } from '../../controls/Bar';
 import { classes } from '../../controls/classes';
 import { Icon } from '../../controls/Icon';
 import { Module } from '../../controls/Module';
+import { useClickOrDoubleClick } from '../../controls/pointer';
 import { ParamWord, useSteppedParam, VOICE_WORDS } from '../../controls/parameter';
 import { Segments } from '../../controls/Segments';
 import { CycleWord, Stepper } from '../../controls/Stepper';
@@ -38,8 +39,8 @@ function fieldSlider({ index, lfo }: BandProps, field: 'rate' | 'phase' | 'slew'
 function Rate(band: BandProps) {
   const { index, lfo } = band;
   const clock = clockOf(lfo);
-  const clockAhead = (steps: number) => CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + steps, CLOCKS.length)]!];
-  const stepClock = () => setLfo(index, clockAhead(1));
+  const stepClock = () => setLfo(index, CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + 1, CLOCKS.length)]!]);
+  const clickRate = useClickOrDoubleClick(stepClock, () => setLfo(index, { rate: DEFAULT_LFO.rate }));
   const word = (
     <Word className="knob-door" tip="lfo.clock" aria-label={`LFO ${index + 1} clock: ${clock}`} onClick={stepClock}>
       {clock}
@@ -51,9 +52,8 @@ function Rate(band: BandProps) {
       name={word}
       tip={clock === 'Sync' || clock === 'Dotted' ? 'lfo.division' : 'lfo.rate'}
       text={rateText(lfo.rate, clock)}
-      onClick={stepClock}
-      // The two clicks of a double click have each stepped the clock.
-      onReset={() => setLfo(index, { rate: DEFAULT_LFO.rate, ...clockAhead(-2) })}
+      onClick={clickRate}
+      onReset={undefined}
     />
   );
 }
