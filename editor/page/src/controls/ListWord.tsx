@@ -24,15 +24,17 @@ interface MenuProps extends MenuOptions {
 function Menu({ anchor, label, options, chosen, onChoose, onClose, columns = 1, tip }: MenuProps) {
   const list = useRef<HTMLDivElement>(null);
   usePressOutside(true, () => [list.current, anchor], onClose);
+  // With no option chosen the list itself takes the focus, so that no option looks chosen.
   useEffect(() => {
-    (list.current?.children[Math.max(0, chosen)] as HTMLElement | undefined)?.focus();
+    ((list.current?.children[chosen] ?? list.current) as HTMLElement | null)?.focus();
   }, [chosen]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const item = event.target as HTMLElement;
+    const next = item === list.current ? item.firstElementChild : item.nextElementSibling;
     // Tab would otherwise turn the plate and leave the menu hanging over its other side.
     if (event.key === 'Escape' || event.key === 'Tab') onClose();
-    else if (event.key === 'ArrowDown') (item.nextElementSibling as HTMLElement | null)?.focus();
+    else if (event.key === 'ArrowDown') (next as HTMLElement | null)?.focus();
     else if (event.key === 'ArrowUp') (item.previousElementSibling as HTMLElement | null)?.focus();
     else return;
     event.preventDefault();
@@ -46,6 +48,7 @@ function Menu({ anchor, label, options, chosen, onChoose, onClose, columns = 1, 
         ref={list}
         className="menu"
         role="listbox"
+        tabIndex={-1}
         aria-label={label}
         style={{ gridTemplateColumns: `repeat(${columns}, auto)` }}
         onKeyDown={onKeyDown}

@@ -108,6 +108,16 @@ export interface TuningData {
 }
 
 const MAX_DEGREES = 64;
+const FILE_SOURCE = 'file:';
+
+/** What a tuning in force is called where no name of its own and no file tells. */
+export const UNTITLED_TUNING = 'Untitled tuning';
+
+/** The name to show for a tuning in force: its file's stem, else its own name, else one that claims no tuning. */
+export function tuningName(tuning: TuningData, source: unknown): string {
+  const file = isString(source) && source.startsWith(FILE_SOURCE) ? source.slice(FILE_SOURCE.length) : '';
+  return file.replace(/\.scl$/i, '') || tuning.name || UNTITLED_TUNING;
+}
 
 export function readTuning(stored: unknown): TuningData | null {
   const tuning = objectOf(stored);

@@ -1,7 +1,7 @@
 // The tuning in force and the choice of tuning file.
 import { create } from 'zustand';
 import { postJsonToPlugin, postToPlugin } from '../bridge';
-import { readTuning, type TuningData } from '../sound/attachments';
+import { readTuning, type TuningData, tuningName } from '../sound/attachments';
 import { EQUAL_TEMPERAMENT, type Scale, scaleOf } from '../sound/scale';
 import { arrayOf, isNumber, isString, listOf, numberOr, objectOf, sameJson } from '../util/json';
 import { wrap } from '../util/numbers';
@@ -19,6 +19,7 @@ export interface TuningState {
   /** Null is 12-tone equal temperament. */
   readonly data: TuningData | null;
   readonly scale: Scale;
+  /** Null while 12-tone equal temperament is in force. */
   readonly name: string | null;
   readonly scaleSize: number;
   readonly source: 'mts' | 'file' | null;
@@ -75,15 +76,14 @@ export function receiveTuningData(sent: unknown): boolean {
   const before = useTuning.getState();
   const data = readTuning(sent);
   const { source, scaleSize } = objectOf(sent);
-  const file = isString(source) && source.startsWith(FILE_SOURCE) ? source.slice(FILE_SOURCE.length) : undefined;
   const scale = sameJson(data, before.data) ? before.scale : scaleOf(data);
   useTuning.setState({
     received: true,
     data,
     scale,
-    name: file?.replace(/\.scl$/i, '') || data?.name || null,
+    name: data && tuningName(data, source),
     scaleSize: numberOr(scaleSize, 0) || (data?.intervals ?? scale.entries).length,
-    source: source === 'mts' ? 'mts' : file === undefined ? null : 'file',
+    source: source === 'mts' ? 'mts' : isString(source) && source.startsWith(FILE_SOURCE) ? 'file' : null,
   });
   return scale !== before.scale;
 }

@@ -5,7 +5,7 @@ import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
 import { type Editor, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
-import { near } from '../support/presets';
+import { near, presetDocument } from '../support/presets';
 
 const ZOOM = 1.6;
 
@@ -129,6 +129,19 @@ test('the envelope graph edits times, the sustain and curves', async ({ editor }
   await handle('Decay node').dblclick();
   const reset = await editor.plains();
   expect([reset.sustain, reset.decay]).toEqual([expect.closeTo(0.55, 5), after.decay]);
+});
+
+test('a tuning without a name is not shown as equal temperament', async ({ editor }) => {
+  const intervals = Array.from({ length: 7 }, (_, degree) => 2 ** (degree / 7));
+  await editor.importPreset(presetDocument({ tuning: { name: '', intervals } }));
+  const selector = editor.page.getByRole('combobox', { name: 'Tuning' });
+  const scope = editor.page.locator('.scope-panel');
+  await expect.poll(() => selector.textContent()).toBe('Untitled tuning');
+  expect(await scope.getByRole('group', { name: 'Tuning' }).textContent()).toBe('Untitled tuning');
+  expect(await scope.getByText('7 notes').count()).toBe(1);
+  await selector.click();
+  expect(await editor.page.getByRole('option', { name: '12-TET' }).getAttribute('aria-selected')).toBe('false');
+  expect(await editor.page.evaluate(() => document.activeElement?.getAttribute('role'))).toBe('listbox');
 });
 
 test('the fader morphs between two captured sounds, on the plate and in the ear', async ({ editor }) => {

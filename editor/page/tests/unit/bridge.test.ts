@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { endStepRun, holdAroundEdit, holdAroundStep, STEP_RUN_MS } from '../../src/bridge';
+import { tuningName } from '../../src/sound/attachments';
 
 describe('undo steps of edits without a pointer gesture', () => {
   let sent: string[] = [];
@@ -54,4 +55,14 @@ describe('undo steps of edits without a pointer gesture', () => {
     vi.advanceTimersByTime(STEP_RUN_MS);
     expect(framing()).toBe('');
   });
+});
+
+test.each([
+  ['the file stem', 'Pelog', 'file:slendro.scl', 'slendro'],
+  ['its own name without a file', 'Pelog', 'file:', 'Pelog'],
+  ['its own name from the master', 'Pelog', 'mts', 'Pelog'],
+  ['no tuning it is not', '', 'file:', 'Untitled tuning'],
+  ['no tuning it is not, without a source', '', undefined, 'Untitled tuning'],
+])('a tuning in force shows %s', (_, name, source, shown) => {
+  expect(tuningName({ name, period: 2, intervals: [1, 1.25, 1.5] }, source)).toBe(shown);
 });
