@@ -43,11 +43,12 @@ void Snapshots::settleEditsBeforeInstall(int side) {
     const bool audioIsBehind = morphMarkAudio_.any();
     morphMarkAudio_.clearAll();
     morphMarkMain_.takeEach([&](int field) {
-        const bool report = snapshotReport_.take(field);
+        snapshotReport_.clear(field);
         if (!belongsToOther) return;
         captureIntoSlot(slot, field, soundOnMain());
         slot.generation = nextGeneration();
-        if (report) mirror(other, field, slot.value[field]);
+        // A lone side takes no edits on the page either, so the page learns each value that this writes.
+        if (isParamIndex(field)) mirror(other, field, slot.value[field]);
     });
     if (audioIsBehind) handOver_[other].post(slot);
 }

@@ -215,6 +215,10 @@ TEST(Morph, AnEditWithOneSideLoadedWaitsForTheOther) {
     EXPECT_EQ(sideValue(rig, kSideA, kParamFold), 3);
     EXPECT_EQ(sideValue(rig, kSideB, kParamFold), 6);
     EXPECT_NEAR(shownFold(rig), 3, 1e-5);
+    // The page kept side A as it was captured, and is told what completing the pair wrote into it.
+    EXPECT_TRUE(rig.engine.snapshots().takeSnapshotPushWanted());
+    EXPECT_EQ(rig.engine.snapshots().takeSnapshotMirror(kSideA, kParamFold), 3.0);
+    EXPECT_EQ(rig.engine.snapshots().takeSnapshotMirror(kSideB, kParamFold), std::nullopt);
 }
 
 TEST(Morph, AHostChangeWithoutBlocksTellsThePageOnlyWhatMoved) {

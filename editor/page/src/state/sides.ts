@@ -9,7 +9,7 @@ import { encodeSnapshot, locksOfCopy, mergeSnapshotCopy } from '../sound/snapsho
 import { bothHeld, LFO_MEMBERS, type Side, SIDE_LETTERS, type SideLetter, type Sides } from '../sound/sound';
 import { isNumber, isObject, isString, numberOr, oneOf, parseJson } from '../util/json';
 import { getSound, useSound } from './sound';
-import { flushUiState, withoutEcho } from './uiStateSync';
+import { withoutEcho } from './uiStateSync';
 
 /** The newest generation of each side that the plug-in has told. */
 const generations: Record<SideLetter, number> = { A: 0, B: 0 };
@@ -38,16 +38,12 @@ export function captureSide(letter: SideLetter): void {
   const sound = getSound();
   const side = sideOfSound(sound);
   const sides = { ...sound.sides, [letter]: side };
+  // Once it has two sides, the engine writes the edits made until then into them and sends back what that changed.
   holdAroundEdit(() => {
     useSound.setState({ captures: { ...sound.captures, [letter]: { side, fader: sound.values.crossfader } } });
     showSides(sides);
     sendSnapshotSide(letter);
   });
-  // Once it has two sides, the engine writes the edits made until then into them. Only it knows the result.
-  if (!bothHeld(sound.sides) && bothHeld(sides)) {
-    flushUiState();
-    postToPlugin('__ready', 0);
-  }
 }
 
 /** Gives the far side the near side's value, so that the fader no longer moves it. */

@@ -224,10 +224,19 @@ test('the capture that completes a pair leaves the page with the sides that the 
   await editor.importPreset(presetDocument());
   await editor.page.locator('[data-tip^="morph.a"]').click();
   await editor.drag(foldKnob(editor), { x: 0, y: -120 });
+  editor.sent = [];
   await editor.page.locator('[data-tip^="morph.b"]').click();
-  const { snapshotA, snapshotB, snapshotADsp, snapshotBDsp } = await editor.storedState();
-  expect(snapshotBDsp.fold).toBeGreaterThan(0.3);
-  expect([snapshotA.fold, snapshotB.fold]).toEqual(near([snapshotADsp.fold, snapshotBDsp.fold], 5));
+  // The capture alone goes over. The engine writes the edit into side A as well, and says so.
+  expect(await editor.plain('fold')).toBeCloseTo(3.55, 5);
+  expect(namesSent(editor)).toContain('__snapshotB');
+  expect(namesSent(editor)).not.toContain('__ready');
+  const { snapshotADsp, snapshotBDsp } = await editor.storedState();
+  expect([snapshotADsp.fold, snapshotBDsp.fold]).toEqual(near([0.3642857, 0.3642857], 5));
+
+  // Halfway between the sides, the page shows their blend; with side A as it was captured, that would be 2.7.
+  await editor.host.ask('param', { key: 'crossfader', value: 0.5 });
+  expect(await editor.plain('fold')).toBeCloseTo(3.55, 5);
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toMatch(/^3\.[56]$/);
 });
 
 test('a lone side is marked once the sound has been edited away from it', async ({ editor }) => {
