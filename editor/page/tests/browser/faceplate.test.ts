@@ -131,6 +131,17 @@ test('the envelope graph edits times, the sustain and curves', async ({ editor }
   expect([reset.sustain, reset.decay]).toEqual([expect.closeTo(0.55, 5), after.decay]);
 });
 
+test('the pitch view draws no level grid, with degrees or without', async ({ unopened: editor }) => {
+  const lines = () => editor.page.locator('.envelope-graph .envelope-grid').count();
+  await editor.open('?env=pitch');
+  expect(await lines()).toBe(0);
+  await editor.page.evaluate('virelaSetGardenDegrees(null)');
+  await editor.page.getByText('No degrees picked').waitFor();
+  expect(await lines()).toBe(0);
+  await editor.page.getByRole('radio', { name: 'env 2' }).click();
+  expect(await lines()).toBe(2);
+});
+
 test('a tuning without a name is not shown as equal temperament', async ({ editor }) => {
   const intervals = Array.from({ length: 7 }, (_, degree) => 2 ** (degree / 7));
   await editor.importPreset(presetDocument({ tuning: { name: '', intervals } }));

@@ -27,6 +27,8 @@ import {
 const SHORT_RUNG = 10;
 
 interface EnvelopeGraphProps extends EditedEnvelope {
+  /** The pitch envelope's view, whose levels are degrees and which has no level grid. */
+  pitchView: boolean;
   synced: boolean;
   loops: boolean;
   /** The live drawing, between the curve and its handles. */
@@ -56,18 +58,20 @@ function Chip({ x, y, children }: Point & { children: string }) {
   );
 }
 
-function Guides({ pitch }: { pitch: PitchView | undefined }) {
-  if (!pitch)
-    return [1, 0.5].map((level) => (
-      <path key={level} className="envelope-grid" d={`M${GRAPH.left} ${levelY(level)}H${GRAPH.right}`} />
+function Guides({ pitch, pitchView }: { pitch: PitchView | undefined; pitchView: boolean }) {
+  if (pitch)
+    return pitch.axis.rungs.map((degree) => (
+      <path
+        key={degree}
+        className="envelope-rung"
+        style={{ stroke: pitch.colour(degree) }}
+        d={`M${GRAPH.left} ${pitch.axis.degreeY(degree)}H${degree === pitch.peak ? GRAPH.right : GRAPH.left + SHORT_RUNG}`}
+      />
     ));
-  return pitch.axis.rungs.map((degree) => (
-    <path
-      key={degree}
-      className="envelope-rung"
-      style={{ stroke: pitch.colour(degree) }}
-      d={`M${GRAPH.left} ${pitch.axis.degreeY(degree)}H${degree === pitch.peak ? GRAPH.right : GRAPH.left + SHORT_RUNG}`}
-    />
+  // Without picked degrees the pitch view has no axis at all.
+  if (pitchView) return null;
+  return [1, 0.5].map((level) => (
+    <path key={level} className="envelope-grid" d={`M${GRAPH.left} ${levelY(level)}H${GRAPH.right}`} />
   ));
 }
 
@@ -92,7 +96,7 @@ function Ruler({ shape, layout, synced }: { shape: EnvelopeShape; layout: Layout
 }
 
 export function EnvelopeGraph(props: EnvelopeGraphProps) {
-  const { shape, far, pitch, feel, synced, loops, children } = props;
+  const { shape, far, pitch, pitchView, feel, synced, loops, children } = props;
   const [dragged, setDragged] = useState<Handle | null>(null);
   const { layout, yOf, path, placeOf, differingAt } = plotOf(props);
   const curve = curvePoints(shape, layout, feel);
@@ -110,7 +114,7 @@ export function EnvelopeGraph(props: EnvelopeGraphProps) {
           <stop stopColor="var(--tint)" stopOpacity={0.3} />
           <stop offset={1} stopColor="var(--tint)" stopOpacity={0.03} />
         </linearGradient>
-        <Guides pitch={pitch} />
+        <Guides pitch={pitch} pitchView={pitchView} />
         <Ruler shape={shape} layout={layout} synced={synced} />
         {loops && (
           <g className="envelope-loop">

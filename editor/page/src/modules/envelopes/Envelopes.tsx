@@ -89,6 +89,7 @@ function EnvelopeFace({ envelope }: { envelope: EnvelopeNumber }) {
     <>
       <EnvelopeGraph
         {...{ shape, pitch, feel, synced, loops }}
+        pitchView={envelope === 3}
         far={farShape ? { shape: farShape, differing } : undefined}
         limits={(stage) => knobParams[keyOf(stage)]}
         onEdit={(changes) =>
