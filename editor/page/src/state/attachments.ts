@@ -13,7 +13,7 @@ import {
 } from '../sound/attachments';
 import type { PairIndex } from '../sound/lfo';
 import { nearSide } from '../sound/morph';
-import { arrayOf, isObject, isString, objectOf, oneOf, sameJson } from '../util/json';
+import { isObject, isString, listOf, objectOf, oneOf, sameJson } from '../util/json';
 import { markUnsaved } from './identity';
 import { useSound } from './sound';
 
@@ -80,6 +80,9 @@ export const chooseSample = () => postToPlugin('__chooseSample', 1);
 
 const textOf = (value: unknown) => (isString(value) ? value : '');
 
+/** The names of a list given as an array or as its JSON text; anything else is no names. */
+const namesOf = (list: unknown) => (listOf(list) ?? []).filter(isString);
+
 const readResult = (sent: unknown): LibraryResult | null =>
   isObject(sent) ? { ok: Boolean(sent.ok), name: textOf(sent.name), reason: textOf(sent.reason) } : null;
 
@@ -90,7 +93,7 @@ export const attachmentCallbacks: Callbacks = {
     const shapes = readLfoShapes(sent);
     if (!sameJson(shapes, useAttachments.getState().shapes)) set({ shapes });
   },
-  virelaLfoShapeList: (names) => set({ shapeNames: arrayOf(names).filter(isString) }),
+  virelaLfoShapeList: (names) => set({ shapeNames: namesOf(names) }),
   virelaLfoShapeResult: (result) => set({ shapeResult: readResult(result) }),
   virelaSetSampleState(sent) {
     const { path, status } = objectOf(sent);
@@ -98,6 +101,6 @@ export const attachmentCallbacks: Callbacks = {
   },
   virelaSetLinePattern: (pattern) => set({ line: readLinePattern(pattern) }),
   virelaSetGroove: (groove) => set({ groove: readGroove(groove) }),
-  virelaSetGrooveList: (names) => set({ grooveNames: arrayOf(names).filter(isString) }),
+  virelaSetGrooveList: (names) => set({ grooveNames: namesOf(names) }),
   virelaGrooveResult: (result) => set({ grooveResult: readResult(result) }),
 };

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { endStepRun, holdAroundEdit, holdAroundStep, STEP_RUN_MS } from '../../src/bridge';
 import { tuningName } from '../../src/sound/attachments';
+import { attachmentCallbacks, useAttachments } from '../../src/state/attachments';
 
 describe('undo steps of edits without a pointer gesture', () => {
   let sent: string[] = [];
@@ -55,6 +56,17 @@ describe('undo steps of edits without a pointer gesture', () => {
     vi.advanceTimersByTime(STEP_RUN_MS);
     expect(framing()).toBe('');
   });
+});
+
+test.each([
+  ['an array', ['RISE', 7, 'FALL'], ['RISE', 'FALL']],
+  ['its JSON text', '["RISE","FALL"]', ['RISE', 'FALL']],
+  ['text that is no list', '{"RISE":1}', []],
+  ['nothing', undefined, []],
+])('the shape and groove lists take %s', (_, list, names) => {
+  attachmentCallbacks.virelaLfoShapeList!(list);
+  attachmentCallbacks.virelaSetGrooveList!(list);
+  expect(useAttachments.getState()).toMatchObject({ shapeNames: names, grooveNames: names });
 });
 
 test.each([
