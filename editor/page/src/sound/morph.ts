@@ -9,6 +9,7 @@ import {
   isSwitching,
   knobParams,
   knobToPlain,
+  plainToControl,
   plainToKnob,
   type Position,
   type Writes,
@@ -64,6 +65,12 @@ function blendSideValue(key: ControlKey, a: ControlValue, b: ControlValue, fader
   return leave(lerp(enter(a), enter(b), fader));
 }
 
+/** A side may keep an index outside its list, as it was stored; the engine rounds it into the list, and so does the plate. */
+function playedValue(key: ControlKey, value: ControlValue): ControlValue {
+  const row = knobParams[key];
+  return row.holdsIndex ? plainToControl(key, row.min + value) : value;
+}
+
 function blendLfo(lfo: Lfo, a: Partial<LfoFields> = {}, b: Partial<LfoFields> = {}, fader: number): Lfo {
   const fields = recordOf(LFO_FIELDS, (field) => {
     const [from, to] = [a[field] ?? lfo[field], b[field] ?? lfo[field]];
@@ -108,7 +115,7 @@ export function soundAt<T extends Sound>(sound: T, fader: Position): T {
     ...sound,
     values: {
       ...values,
-      ...recordOf(MORPHED_KEYS, (key) => blendSideValue(key, sides.A[key], sides.B[key], fader)),
+      ...recordOf(MORPHED_KEYS, (key) => playedValue(key, blendSideValue(key, sides.A[key], sides.B[key], fader))),
       crossfader: fader,
     },
     lfos: pairOf((i) =>

@@ -5,9 +5,12 @@ import {
   CONTROL_KEYS,
   type ControlKey,
   controlToWire,
+  type ControlValue,
   DEFAULT_VALUES,
   isFilterLock,
+  KNOB_PARAMS,
   knobParams,
+  type ListIndex,
   MAX_STEPS,
   plainToControl,
   plainToWire,
@@ -22,6 +25,7 @@ import {
   isObject,
   isString,
   type JsonObject,
+  keysOf,
   numberOr,
   numberOrFlag,
   objectOf,
@@ -80,13 +84,21 @@ const sanitiseLane = (lane: JsonObject): SideLane =>
     ties: Array.isArray(lane.ties) ? lane.ties.slice(0, MAX_STEPS).map((tie) => (tie ? 1 : 0)) : undefined,
   });
 
-/** Keeps what a side may hold, in range and in a fixed order, and drops the rest. */
+/** The list parameters that a side keeps inside their lists. Its other indexes stay as they were stored. */
+const ROUNDED_INDEXES: readonly ControlKey[] = ['voiceMode', 'voiceCount', 'filterModeA', 'filterModeB', 'shapeMode'];
+
+function sanitiseValue(key: ControlKey, value: number): ControlValue {
+  const row = knobParams[key];
+  if (ROUNDED_INDEXES.includes(key)) return plainToControl(key, row.min + value);
+  return row.holdsIndex ? (value as ListIndex) : asPosition(value);
+}
+
+/** Keeps what a side may hold, in range, and drops the rest. */
 export function sanitiseSnapshot(stored: JsonObject): PartialSide {
   const values: Writes = {};
   for (const key of CONTROL_KEYS) {
     const value = key === 'filterSatB' && !isNumber(stored[key]) ? stored.filterSat : stored[key];
-    const row = knobParams[key];
-    if (isNumber(value)) values[key] = row.holdsIndex ? plainToControl(key, row.min + value) : asPosition(value);
+    if (isNumber(value)) values[key] = sanitiseValue(key, value);
   }
   const member = <T>(value: unknown, read: (object: JsonObject) => T) => (isObject(value) ? read(value) : undefined);
   return {
@@ -102,9 +114,17 @@ export function sanitiseSnapshot(stored: JsonObject): PartialSide {
   };
 }
 
-/** The side sanitised, completed with the defaults and ordered; null for anything but an object. */
-export const canonicalSnapshot = (stored: unknown): Side | null =>
-  isObject(stored) ? { ...DEFAULT_VALUES, ...sanitiseSnapshot(stored) } : null;
+const KNOB_KEYS = CONTROL_KEYS.filter((key) => KNOB_PARAMS.has(key));
+
+/** The side sanitised and completed with the defaults: the knobs in their table's order, the other members by name. */
+export function canonicalSnapshot(stored: unknown): Side | null {
+  if (!isObject(stored)) return null;
+  const side: Side = { ...DEFAULT_VALUES, ...sanitiseSnapshot(stored) };
+  const others = keysOf(side)
+    .filter((key) => !KNOB_PARAMS.has(key))
+    .sort();
+  return recordOf([...KNOB_KEYS, ...others], (key) => side[key]) as Side;
+}
 
 /** Gives a side the LFO and lane settings it lacks, as the plug-in does when it installs one. */
 export function completeSide(side: Side, lfos: Pair<LfoFields>, lanes: Pair<Lane>): Side {

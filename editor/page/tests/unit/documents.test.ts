@@ -1,10 +1,11 @@
 import { describe, expect, test } from 'vitest';
-import { asPosition, DEFAULT_VALUES } from '../../src/params';
+import { asPosition, DEFAULT_VALUES, paramTable } from '../../src/params';
 import { allocateModCables } from '../../src/sound/folding';
 import { DEFAULT_LFO } from '../../src/sound/lfo';
 import { buildPatchBody } from '../../src/sound/patchDocument';
 import { isCable, readSlots } from '../../src/sound/slots';
 import {
+  canonicalSnapshot,
   encodeSnapshot,
   mergeSnapshotCopy,
   resolveSideFilterLocks,
@@ -129,6 +130,21 @@ describe('the patch document', () => {
     expect(bodyOf({ ...main, morph: { snapshotA: {}, snapshotB, position: 0.9 } }).params.fold).toBeCloseTo(2);
     expect(bodyOf({ ...main, morph: { snapshotB, position: 1 } }).params.fold).toBeCloseTo(2);
   });
+});
+
+test('a canonical side keeps five selectors inside their lists and every other index as it was stored', () => {
+  const side = canonicalSnapshot({
+    ...{ voiceMode: 2.6, voiceCount: 9, filterModeB: -1, shapeMode: 1.4 },
+    ...{ envModel: 0.7, env1DivAttack: 3.4, modSourceFold: 5, env2Sync: -2 },
+    ...{ fold: 1.5, cutoffA: -0.5, _lfo1: { rate: 0.5 }, other: 1 },
+  });
+  expect(side).toMatchObject({
+    ...{ voiceMode: 2, voiceCount: 7, filterModeB: 0, shapeMode: 1 },
+    ...{ envModel: 0.7, env1DivAttack: 3.4, modSourceFold: 5, env2Sync: -2 },
+    ...{ fold: 1, cutoffA: 0, _lfo1: { rate: 0.5 } },
+  });
+  const knobs = [...paramTable.filter((row) => row.log !== null).map((row) => row.wire), 'filterLockA', 'filterLockB'];
+  expect(Object.keys(side!)).toEqual([...knobs, '_lfo1', 'filterModeA', 'filterModeB', 'voiceCount', 'voiceMode']);
 });
 
 describe("the plug-in's copy of a side", () => {

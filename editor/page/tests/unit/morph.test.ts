@@ -10,7 +10,7 @@ import {
   switchesAtMidpoint,
   type WriteRule,
 } from '../../src/sound/morph';
-import type { Sound } from '../../src/sound/sound';
+import type { Side, Sound } from '../../src/sound/sound';
 import { near, stateOf } from '../support/presets';
 
 const side = (key: ControlKey, plain: number) => ({ ...DEFAULT_VALUES, [key]: plainToControl(key, plain) });
@@ -26,6 +26,18 @@ test.each<[ControlKey, number, number, number, number]>([
 ])('%s between %d and %d shows at %d as %d', (key, a, b, fader, shown) => {
   const sound = soundAt({ ...stateOf(), sides: pair(key, a, b) }, asPosition(fader));
   expect(plainOf(sound.values, key)).toBeCloseTo(shown, 3);
+});
+
+test("a side's index outside its list shows as the engine plays it", () => {
+  const sides = {
+    A: { ...DEFAULT_VALUES, env1DivAttack: 99.5, modSourceFold: 1.4 } as Side,
+    B: { ...DEFAULT_VALUES, env1DivAttack: 3.4, modSourceFold: -2 } as Side,
+  };
+  const shown = [0, 1].map((fader) => soundAt({ ...stateOf(), sides }, asPosition(fader)).values);
+  expect(shown.map(({ env1DivAttack, modSourceFold }) => [env1DivAttack, modSourceFold])).toEqual([
+    [18, 1],
+    [3, 0],
+  ]);
 });
 
 test.each<[string, ControlKey, number, number, number, number, WriteRule, number[]]>([
