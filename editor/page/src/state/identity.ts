@@ -1,9 +1,10 @@
 // Which preset the sound came from, and whether it has been changed since.
 import { create } from 'zustand';
+import { INIT_NAME } from '../preset/init';
 import { presetSignature } from '../preset/signature';
 import { restingSound, useSound } from './sound';
 
-export const INIT_NAME = 'Init';
+export { INIT_NAME };
 
 /** A drag changes the sound on every pointer move; the comparison runs at most this often. */
 const COMPARE_EVERY_MS = 150;

@@ -83,6 +83,13 @@ test.for([1, 2, 3, 4])('random sound %d survives being saved and loaded', async 
   if (!state.sides.A) expect(await editor.plains()).toEqual(near(plains, 5));
 });
 
+test("a new instrument and the Init command both carry the name of the bank's init file", async ({ editor }) => {
+  await expectName(editor, 'init');
+  await pressTool(editor, 'Init');
+  await expectName(editor, 'init');
+  expect((await editor.storedState()).presetName).toBe('init');
+});
+
 test('Save keeps factory sounds safe and writes a user preset over itself', async ({ editor }) => {
   editor.writePreset('User/init.tavro', withFold(7));
   await edit(editor);
