@@ -3,7 +3,7 @@ import { hasShape, readGroove, readLfoShapes, readLinePattern, readTuning } from
 import { defaultLane, readLane } from '../sound/lane';
 import { DEFAULT_LFO, type Lfo, readLfoFields } from '../sound/lfo';
 import { readPicks } from '../sound/scale';
-import { readSectionLevels, ZERO_LEVELS } from '../sound/sections';
+import { readSectionLevels, SECTION_NAMES, SECTIONS, ZERO_LEVELS } from '../sound/sections';
 import { canonicalSnapshot } from '../sound/snapshot';
 import {
   type FilterKnob,
@@ -13,7 +13,7 @@ import {
   readEnvFeel,
   type SideLetter,
 } from '../sound/sound';
-import { isObject, isString, type JsonObject, keysOf, numberOr, numberOrFlag, objectOf } from '../util/json';
+import { isObject, isString, type JsonObject, keysOf, numberOr, numberOrFlag, objectOf, recordOf } from '../util/json';
 import { DEFAULT_CODEC, type Field, FIELDS, FORMAT_MARKER, LFO_MODE_NAMES, named } from './fields';
 import { checkModSlots } from './modSlots';
 import { readSides } from './sides';
@@ -111,7 +111,11 @@ export function readTavroFile(document: unknown): PresetState | undefined {
   };
 }
 
-export const presetToPageState = (preset: PresetState): PageState => ({
-  ...preset,
-  sides: mapSides((letter) => canonicalSnapshot(preset.sides[letter])),
-});
+const SECTION_SOURCE_KEYS = SECTION_NAMES.map((name) => SECTIONS[name].sourceKey);
+
+/** The preset with complete sides. A side that names no source for a section plays the live one. */
+export function presetToPageState(preset: PresetState): PageState {
+  const liveSources = recordOf(SECTION_SOURCE_KEYS, (key) => preset.values[key]);
+  const complete = (side: PartialSide | null) => side && canonicalSnapshot({ ...liveSources, ...side });
+  return { ...preset, sides: mapSides((letter) => complete(preset.sides[letter])) };
+}

@@ -1,5 +1,6 @@
 // Older sounds keep modulation per section and imply the motion lanes' routes. Folding moves both into free slots.
-import { MOD_SOURCES, type SlotSide, type Values, type Writes } from '../params';
+import { DEFAULT_VALUES, MOD_SOURCES, type SlotSide, type Values, type Writes } from '../params';
+import { clamp } from '../util/numbers';
 import { hasLiveStep, LANE_TARGETS } from './lane';
 import { liftedRange, rangeToSlot, SECTION_NAMES, type SectionName, SECTIONS, ZERO_LEVELS } from './sections';
 import { readSlots, type Route, type SlotSettings, slotWrites } from './slots';
@@ -15,10 +16,17 @@ export type Folding<State> =
 /** One slot to fill: the same route everywhere, with an amount and offset for the live sound and for each side. */
 type Placement = Record<'live' | 'A' | 'B', SlotSettings>;
 
+/** The source that the section's source parameter names, rounded half up into the four. */
+function sourceOf(name: SectionName, state: PageState | null, side: Side | null) {
+  const key = SECTIONS[name].sourceKey;
+  const stored = side?.[key] ?? state?.values[key] ?? DEFAULT_VALUES[key];
+  return MOD_SOURCES[clamp(Math.floor(stored + 0.5), 0, MOD_SOURCES.length - 1)]!;
+}
+
 function sectionOf(name: SectionName, state: PageState | null, side: Side | null) {
   const start = side?._modStarts?.[name] ?? state?.starts[name] ?? 0;
   const end = side?._modDepths?.[name] ?? state?.depths[name] ?? 0;
-  const source = MOD_SOURCES[(side ?? state?.values)?.[SECTIONS[name].sourceKey] ?? 0]!;
+  const source = sourceOf(name, state, side);
   const lifted = liftedRange(start, end);
   const on = lifted.start > SECTION_ON_ABOVE || lifted.end > SECTION_ON_ABOVE;
   return { on, source, depth: on ? rangeToSlot(source, start, end) : { amount: 0, offset: 0 } };

@@ -116,6 +116,26 @@ test('a version 4 preset reaches the engine migrated and folded', async ({ edito
   expect(await editor.plain('sustain')).toBeCloseTo(0.55);
 });
 
+test('an older pair of sides that names no source plays the live one from both ends of the fader', async ({
+  editor,
+}) => {
+  const modulation = { starts: { fold: 0.2 }, depths: { fold: 0.6 }, sources: { fold: 'env' } };
+  const morph = { snapshotA: { fold: 0.2 }, snapshotB: { fold: 0.6 } };
+  await editor.importPreset(presetDocument({ version: 6, modulation, morph }));
+  // ENV1 is the fourth slot source and fold the fourth target; an envelope rises by its amount from its offset.
+  const cable = { mod1Source: 3, mod1Target: 3, mod1Amount: 0.4, mod1Offset: 0.2, mod1Side: 0 };
+  expect(await editor.plains()).toMatchObject(near(cable) as object);
+  const stored = await editor.storedState();
+  for (const side of [stored.snapshotADsp, stored.snapshotBDsp])
+    expect(side).toMatchObject(
+      near({ mod1Source: 3 / 127, mod1Target: 3 / 127, mod1Amount: 0.7, mod1Offset: 0.6 }) as object,
+    );
+  for (const fader of [0, 1]) {
+    await editor.host.ask('param', { key: 'crossfader', value: fader });
+    expect(await editor.plains(), `fader ${fader}`).toMatchObject(near(cable) as object);
+  }
+});
+
 test('an unanswered start waits, gives up and can be tried again', async ({ unopened: editor }) => {
   const readies = () => namesSent(editor).filter((name) => name === '__ready').length;
   editor.lose = ({ name }) => name === '__ready';

@@ -61,6 +61,21 @@ describe('cable folding', () => {
     );
   });
 
+  test.each([
+    [{}, {}, [['ENV1', 'fold', 0.4, 0.2, 'both']]],
+    [
+      { modSourceFold: 2.5 },
+      {},
+      [
+        ['ENV2', 'fold', 0.4, 0.2, 'A'],
+        ['ENV1', 'fold', 0.4, 0.2, 'B'],
+      ],
+    ],
+  ])('an older pair of sides %j and %j falls back to the live source', (snapshotA, snapshotB, cables) => {
+    const members = { version: 4, ...section('env'), morph: { snapshotA, snapshotB } };
+    for (const holder of ['live', 'A', 'B'] as const) expect(cablesOf(members, holder)).toEqual(near(cables));
+  });
+
   test('lanes get their routes only in files that lack them', () => {
     const seqLanes = (target: number) => ({ ratio: { steps: [0.5] }, lane1: { enabled: true, target } });
     const ratioSteps = ['motion 1', 'ratio steps', 1, 0, 'both'];
