@@ -65,6 +65,19 @@ TEST(Json, RefusesDeepNestingButNotBracketsInStrings) {
     EXPECT_TRUE(parseJson(R"(["\")" + nested(65) + R"("])"));
 }
 
+TEST(Json, ReadsALoneHalfOfASurrogatePairAsTheReplacementCharacter) {
+    const JsonPtr object = parseJson(
+        R"({"high":"a\ud83db","low":"\uDE00","end":"\ud800","pair":"\ud83d\ude00","kept":"\\ud800","\udc00":1})");
+    ASSERT_TRUE(object);
+    const auto text = [&](const char* key) { return jsonString(jsonMember(object.get(), key)).value_or("missing"); };
+    EXPECT_EQ(text("high"), "a\uFFFDb");
+    EXPECT_EQ(text("low"), "\uFFFD");
+    EXPECT_EQ(text("end"), "\uFFFD");
+    EXPECT_EQ(text("pair"), "\U0001F600");
+    EXPECT_EQ(text("kept"), "\\ud800");
+    EXPECT_EQ(jsonNumber(jsonMember(object.get(), "\uFFFD")), 1.0);
+}
+
 TEST(Json, ReplacesMembersInPlaceAndKeepsNumbers) {
     const JsonPtr object = parseJson(R"({"Gain":1,"b":[0.1,1e-20,123456.789012345678],"huge":1e999})");
     EXPECT_FALSE(jsonNumber(jsonMember(object.get(), "huge")));

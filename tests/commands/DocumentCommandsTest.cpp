@@ -54,6 +54,15 @@ TEST(Patches, ARefusalNamesTheFaultAndRestoresThePage) {
     EXPECT_FALSE(rig.takeDirty());
 }
 
+TEST(Patches, AreNotRefusedForAnUnpairedSurrogateInATextOfTheirs) {
+    PageRig rig;
+    std::string patch = patchWithFold(7, 8.0);
+    const std::string name = R"("presetName":"init")";
+    patch.replace(patch.find(name), name.size(), R"("presetName":"Pad \udc00")");
+    EXPECT_TRUE(rig.say("__applyPatch", patch).ends_with("window.virelaApplyPatchDone(7,true,'');"));
+    EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "Pad \uFFFD");
+}
+
 TEST(Snapshots, AResentSideLosesToANewerOneAndKeepsWhatItLeavesOut) {
     PageRig rig;
     rig.say("__snapshotB", R"({"fold":0.5,"__seq":9,"__seq0_rate":3,"modRatioStart":1})");

@@ -6,7 +6,7 @@ import { buildPatchBody } from '../sound/patchDocument';
 import { ZERO_LEVELS } from '../sound/sections';
 import type { PageState } from '../sound/sound';
 import type { ViewContext } from '../sound/uiState';
-import { entriesOf, isString } from '../util/json';
+import { entriesOf, isNumber, isString } from '../util/json';
 import { useAttachments } from './attachments';
 import { isStateReceived } from './handshake';
 import { currentSignature, setBaseline, useIdentity } from './identity';
@@ -24,6 +24,8 @@ export type Setting = [name: NumberCommand, value: number] | [name: ListCommand,
 
 /** Runs while a patch waits for its answer. */
 let answerTimer: ReturnType<typeof setTimeout> | undefined;
+/** The generations of the patches sent and not yet answered, oldest first. */
+let unanswered: number[] = [];
 const deferred = new Map<string, Setting>();
 
 /** Settings changed while a patch is on its way wait for its answer. */
@@ -61,6 +63,7 @@ function sendPatch(state: PageState, view: ViewContext) {
     endFlight(true);
     setNotice("couldn't reach the plugin");
   }, ANSWER_WITHIN_MS);
+  unanswered.push(body.gen);
   postJsonToPlugin('__applyPatch', body);
 }
 
@@ -105,7 +108,11 @@ export function applyVariation(vary: (state: PageState) => PageState): void {
 }
 
 export function receivePatchDone(generation: unknown, ok: unknown, message: unknown): void {
-  if (generation !== lastPatchGeneration()) return;
+  // The plug-in answers in order, and without the generation when it could not read the document at all.
+  const answered = generation === 0 && !ok ? unanswered[0] : generation;
+  if (!isNumber(answered)) return;
+  unanswered = unanswered.filter((sent) => sent > answered);
+  if (answered !== lastPatchGeneration()) return;
   endFlight(Boolean(ok));
   if (!ok) dropUiState();
   setNotice(ok ? null : `couldn't load this preset (${isString(message) ? message : ''})`);

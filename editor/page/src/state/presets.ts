@@ -14,7 +14,7 @@ import {
 import { presetToPageState, readTavroFile } from '../preset/read';
 import { presetText } from '../preset/write';
 import { downloadText, pickTextFile } from '../util/files';
-import { isString, listOf } from '../util/json';
+import { isString, listOf, parseWellFormed } from '../util/json';
 import {
   currentIdentity,
   currentSignature,
@@ -111,7 +111,7 @@ export function restoreIdentity({ name, location, modified }: Identity): void {
 
 function parsePreset(text: unknown, warning: string) {
   try {
-    return isString(text) ? readTavroFile(JSON.parse(text.replace(/^\uFEFF/, ''))) : undefined;
+    return isString(text) ? readTavroFile(parseWellFormed(text.replace(/^\uFEFF/, ''))) : undefined;
   } catch (error) {
     console.warn(warning, error);
     return undefined;

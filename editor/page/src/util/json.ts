@@ -34,6 +34,21 @@ export function parseJson(text: unknown): unknown {
   }
 }
 
+const SURROGATES = /[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g;
+
+/** The text with each half of a surrogate pair that lacks its other half replaced, so that it can be sent as UTF-8. */
+export const wellFormed = (text: string): string =>
+  text.replace(SURROGATES, (units) => (units.length === 2 ? units : '\uFFFD'));
+
+function wellFormedMembers(_key: string, value: unknown): unknown {
+  if (isString(value)) return wellFormed(value);
+  if (!isObject(value) || Object.keys(value).every((key) => wellFormed(key) === key)) return value;
+  return Object.fromEntries(Object.entries(value).map(([key, member]) => [wellFormed(key), member]));
+}
+
+/** Parses JSON text as JSON.parse does, throwing alike, with every text in it well formed. */
+export const parseWellFormed = (text: string): unknown => JSON.parse(text, wellFormedMembers);
+
 /** A list given as an array or as its JSON text. */
 export function listOf(value: unknown): unknown[] | undefined {
   const list = isString(value) ? parseJson(value) : value;

@@ -298,6 +298,26 @@ test('a patch that goes unanswered or is refused says so', async ({ editor }) =>
   expect(await editor.page.locator('.preset-name [role="status"]').textContent()).toBe('init');
 });
 
+test('a preset whose texts hold half a surrogate pair loads, and an unreadable patch is reported', async ({
+  editor,
+}) => {
+  const half = '\ud800';
+  const oscillator = { fold: 7, type: 'granular', sample: `/nowhere/${half}.wav` };
+  const tuning = { name: `Odd ${half}`, intervals: [1.25, 2], labels: [`a${half}`, 'b'] };
+  await editor.importPreset(presetDocument({ name: `Pad ${half}`, oscillator, tuning }));
+  expect((await editor.storedState()).presetName).toBe('Pad \uFFFD');
+  expect(await editor.plain('fold')).toBeCloseTo(7);
+  expect(await editor.page.getByRole('alert').count()).toBe(0);
+
+  // A document that the plug-in cannot read at all is answered without its generation.
+  editor.lose = ({ name }) => name === '__applyPatch';
+  await editor.importPreset(presetDocument({ oscillator: { fold: 3 } }));
+  await editor.host.ask('message', { name: '__applyPatch', value: '{"gen":' });
+  await editor.page.getByText("couldn't load this preset (not JSON)").waitFor();
+  await editor.letTimePass();
+  expect(await editor.page.getByText("couldn't reach the plugin").count()).toBe(0);
+});
+
 test('a preset whose every number is out of range loads and leaves the page standing', async ({ editor }) => {
   // The slots stay free for the sections, which such numbers switch on.
   const sound = { ...writeTavroFile('Wild', randomState(seededRandom(5), true)), mod: undefined };

@@ -5,6 +5,7 @@ import { presetFolderName, presetLocation, presetSavePath, tavroFileName } from 
 import { presetToPageState, readTavroFile } from '../../src/preset/read';
 import { presetText } from '../../src/preset/write';
 import { readSlot } from '../../src/sound/slots';
+import { parseWellFormed } from '../../src/util/json';
 import { near, plainsOf, presetDocument, randomState, seededRandom, stateOf } from '../support/presets';
 
 function expectPlains(members: object, expected: Record<string, number>) {
@@ -18,6 +19,12 @@ describe('reading', () => {
       expect(readTavroFile(document)).toBeUndefined();
     expect(warn).not.toHaveBeenCalled();
     expect(readTavroFile(presetDocument({ name: '' }))?.name).toBe('Untitled');
+  });
+
+  test('half a surrogate pair in a text is read as the replacement character', () => {
+    const text = JSON.stringify(presetDocument({ name: 'Pad \ud800', tuning: { intervals: [2], labels: ['\udc00'] } }));
+    const preset = readTavroFile(parseWellFormed(text.replace('Pad', '\ud83d\ude00')));
+    expect([preset?.name, preset?.tuning?.labels]).toEqual(['\u{1F600} \uFFFD', ['\uFFFD']]);
   });
 
   test('older members are brought forward', () => {
