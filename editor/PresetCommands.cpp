@@ -60,8 +60,11 @@ void onExportPreset(platform::WebView& view, std::string_view json) {
 
 void onImportPreset(platform::WebView& view) {
     view.chooseFile(presetDialog(FileDialog::Mode::Open), [&view](const std::string& path) {
-        if (const auto text = importPreset(path))
-            view.runScript(callScript("virelaImportTavro", scriptText(*text)), {});
+        const auto imported = importPreset(path);
+        if (!imported) return;
+        const bool refused = !imported->refusal.empty();
+        const std::string arguments = refused ? "null," + scriptText(imported->refusal) : scriptText(imported->text);
+        view.runScript(callScript("virelaImportTavro", arguments), {});
     });
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 constexpr int kTemporaryNameAttempts = 16;
 
 bool isForbiddenInName(char c) {

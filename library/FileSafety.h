@@ -47,7 +47,9 @@ ErrorList saveFile(const std::string& target, std::string_view content);
 // A link is removed itself.
 ErrorList deleteFileReporting(const std::string& path);
 
-// Nothing when the file cannot be read to its end or is larger than 16 MiB.
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;  // 16 MiB
+
+// Nothing when the file cannot be read to its end or is larger than kMaxFileBytes.
 std::optional<std::string> readWholeFile(const std::string& path);
 
 }  // namespace virela

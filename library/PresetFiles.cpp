@@ -78,19 +78,30 @@ std::optional<std::pair<std::size_t, std::size_t>> flavorValue(std::string_view 
     return std::nullopt;
 }
 
+// UTF-16 text begins with its byte-order mark, or with a zero byte beside its first ASCII character.
+bool looksLikeUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    return bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0');
+}
+
 }  // namespace
 
 std::optional<std::string> readPreset(const std::string& base, std::string_view path) {
     const std::string file = withNativeSeparators(path);
     if (!isInsideFolder(file, sectionFolder(base, "Factory")) && !isInsideFolder(file, sectionFolder(base, "User")))
         return std::nullopt;
-    const auto text = importPreset(withExistingCase(file));
-    return text ? std::optional(withLineFeeds(*text)) : std::nullopt;
+    const auto imported = importPreset(withExistingCase(file));
+    return imported && imported->refusal.empty() ? std::optional(withLineFeeds(imported->text)) : std::nullopt;
 }
 
-std::optional<std::string> importPreset(const std::string& path) {
-    auto text = readWholeFile(path);
-    return text && isValidUtf8(*text) ? text : std::nullopt;
+std::optional<ImportedPreset> importPreset(const std::string& path) {
+    // One byte beyond the limit tells a file that is too large from one that fits.
+    auto bytes = readRegularFile(path, kMaxFileBytes + 1, LargerFile::Cut);
+    if (!bytes) return std::nullopt;
+    if (bytes->size() > kMaxFileBytes) return ImportedPreset{{}, "refused: larger than 16 MiB"};
+    if (looksLikeUtf16(*bytes)) return ImportedPreset{{}, "refused: UTF-16 text, not UTF-8"};
+    if (!isValidUtf8(*bytes)) return ImportedPreset{{}, "refused: not UTF-8 text"};
+    return ImportedPreset{std::move(*bytes), {}};
 }
 
 SaveResult savePreset(const std::string& base, std::string_view path, std::string_view content, bool ifAbsent) {

@@ -13,10 +13,16 @@ struct SaveResult {
     std::string error;  // a refusal or an error list; empty on success
 };
 
-// Both give nothing for a file that cannot be read or is not UTF-8. The first reads Factory and User only, and gives
-// plain line feeds.
+// A file chosen for import: its text, or why it holds no text that could be a preset.
+struct ImportedPreset {
+    std::string text;
+    std::string refusal;  // empty when the text was read
+};
+
+// Both give nothing for a file that cannot be read. The first reads Factory and User only, gives plain line feeds, and
+// gives nothing either for what an import refuses.
 std::optional<std::string> readPreset(const std::string& base, std::string_view path);
-std::optional<std::string> importPreset(const std::string& path);
+std::optional<ImportedPreset> importPreset(const std::string& path);
 
 // These two work in User only.
 SaveResult savePreset(const std::string& base, std::string_view path, std::string_view content, bool ifAbsent);

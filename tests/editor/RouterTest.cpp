@@ -183,7 +183,9 @@ TEST(PresetCommands, ExportAndImportGoThroughDialogs) {
 
     folder.write("out.tavro", "\xFF");
     rig.post("__importTavro", 0);
-    EXPECT_EQ(rig.screen.takeScripts(), Texts{});
+    EXPECT_EQ(rig.screen.takeScripts(),
+              Texts{"if(window.virelaImportTavro) window.virelaImportTavro(null,decodeURIComponent("
+                    "'refused%3A%20not%20UTF-8%20text'));"});
 
     rig.post("__chooseSample", 1);
     EXPECT_EQ(shown.typeName, "WAV audio (*.wav)");

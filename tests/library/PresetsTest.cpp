@@ -73,13 +73,34 @@ TEST(Presets, AreSavedDeletedAndExported) {
     EXPECT_EQ(saved.error, "");
     EXPECT_EQ(saved.path, base / "User/Pads/Glöckchen.tavro");
     EXPECT_EQ(savePreset(base.path(), saved.path, "{}", true).error, "exists");
-    EXPECT_EQ(importPreset(saved.path), kFull);
+    EXPECT_EQ(importPreset(saved.path)->text, kFull);
     EXPECT_EQ(deletePreset(base.path(), saved.path).error, "");
     EXPECT_EQ(platform::fileKind(saved.path), platform::FileKind::NotFound);
 
     EXPECT_EQ(exportPreset(base / "ö.tavro", kFull).error, "");
     EXPECT_TRUE(exportPreset(base / "User", kFull).error.starts_with("export " + base / "User" + ": "));
     EXPECT_TRUE(exportPreset(base / "ö.tavro/a", kFull).error.starts_with("export mkdir "));
+}
+
+TEST(Presets, AnImportSaysWhyAFileHoldsNoPresetText) {
+    const TempFolder folder;
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xEF\xBB\xBF{}", ""},
+        {"\xFF\xFE{\0}\0", "refused: UTF-16 text, not UTF-8"},
+        {std::string("{\0}\0", 4), "refused: UTF-16 text, not UTF-8"},
+        {"{\"name\":\"\xE9\"}", "refused: not UTF-8 text"},
+        {std::string((16u << 20) + 1, ' '), "refused: larger than 16 MiB"},
+    };
+    for (const auto& [content, refusal] : cases) {
+        const std::string path = folder.write("User/import.tavro", content);
+        const auto imported = importPreset(path);
+        ASSERT_TRUE(imported);
+        EXPECT_EQ(imported->refusal, refusal);
+        EXPECT_EQ(imported->text, refusal.empty() ? content : "");
+        EXPECT_EQ(readPreset(folder.path(), path), refusal.empty() ? std::optional(content) : std::nullopt);
+    }
+    EXPECT_EQ(importPreset(folder.write("fits.tavro", std::string(16u << 20, ' ')))->refusal, "");
+    EXPECT_FALSE(importPreset(folder / "missing.tavro"));
 }
 
 TEST(Presets, TheFlavorIsStampedInPlace) {

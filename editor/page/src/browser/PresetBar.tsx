@@ -4,7 +4,7 @@ import { Icon } from '../controls/Icon';
 import { declineFocus } from '../controls/pointer';
 import { IconWord } from '../controls/Word';
 import { useIdentity } from '../state/identity';
-import { dismissSaveError, listPresets, stepPreset, useCurrentPreset, usePresets } from '../state/presets';
+import { dismissFailure, listPresets, stepPreset, useCurrentPreset, usePresets } from '../state/presets';
 import { PresetBrowser } from './PresetBrowser';
 import { BarSaveAs } from './SaveAs';
 import './browser.css';
@@ -15,16 +15,20 @@ export function PresetBar() {
   const [open, setOpen] = useState(false);
   const { name, modified } = useIdentity();
   const current = useCurrentPreset();
-  const saveError = usePresets((presets) => presets.saveError);
+  const failure = usePresets((presets) => presets.failure);
   const stepArmed = usePresets((presets) => presets.stepArmed);
   const saveAs = usePresets((presets) => presets.barSaveAs);
 
   const pressName = () => {
-    if (saveError) return dismissSaveError();
+    if (failure) return dismissFailure();
     if (!open) listPresets();
     setOpen(!open);
   };
-  const warning = saveError ? `couldn't save. ${saveError}` : stepArmed ? 'unsaved, press again' : undefined;
+  const warning = failure
+    ? `couldn't ${failure.action}. ${failure.reason}`
+    : stepArmed
+      ? 'unsaved, press again'
+      : undefined;
 
   return (
     <div ref={setBar} className="preset-bar screen">
@@ -37,7 +41,7 @@ export function PresetBar() {
             type="button"
             className={classes('preset-name', warning && 'is-warning')}
             data-tip="preset.name"
-            title={saveError ?? undefined}
+            title={failure?.reason}
             aria-haspopup="dialog"
             aria-expanded={open}
             onMouseDown={declineFocus}

@@ -35,11 +35,17 @@ export interface SaveChoice {
   readonly folder: string;
 }
 
+/** What a library command could not do, and why. */
+export interface LibraryFailure {
+  readonly action: 'save' | 'delete' | 'import';
+  readonly reason: string;
+}
+
 export interface PresetsState {
   readonly list: readonly PresetEntry[];
   /** Why the library folders could not be set up. */
   readonly seedError: string | null;
-  readonly saveError: string | null;
+  readonly failure: LibraryFailure | null;
   /** A step was held back because the sound is unsaved. */
   readonly stepArmed: boolean;
   /** What the bar's own Save As opened with, while it is open. */
@@ -51,7 +57,7 @@ export interface PresetsState {
 export const usePresets = create<PresetsState>(() => ({
   list: [],
   seedError: null,
-  saveError: null,
+  failure: null,
   stepArmed: false,
   barSaveAs: null,
   armedTarget: null,
@@ -63,6 +69,7 @@ let reads: PresetEntry[] = [];
 let readTimer: ReturnType<typeof setTimeout> | undefined;
 let stepTimer: ReturnType<typeof setTimeout> | undefined;
 let pendingSave: (SaveChoice & { readonly path: string; readonly signature: string }) | null = null;
+let pendingDelete: string | null = null;
 let lastSaved: { readonly location: string | null; readonly signature: string } | null = null;
 /** A restored name that came without a location and waits for the list. */
 let nameToLocate: string | null = null;
@@ -79,7 +86,10 @@ export function useCurrentPreset(): PresetEntry | undefined {
 
 export const listPresets = () => postToPlugin('__listPresets', 0);
 export const openPresetsFolder = () => postToPlugin('__openPresetsFolder', 0);
-export const dismissSaveError = () => set({ saveError: null });
+export const dismissFailure = () => set({ failure: null });
+
+const UNKNOWN_ERROR = 'unknown error';
+const NOT_JSON = 'refused: not JSON';
 
 function locateByName() {
   const { list } = get();
@@ -109,12 +119,13 @@ export function restoreIdentity({ name, location, modified }: Identity): void {
   else setBaseline(modified ? null : currentSignature());
 }
 
-function parsePreset(text: unknown, warning: string) {
+/** The preset in a file's text: undefined when the file holds none, null when its text is no JSON. */
+function parsePreset(text: string, warning: string) {
   try {
-    return isString(text) ? readTavroFile(parseWellFormed(text.replace(/^\uFEFF/, ''))) : undefined;
+    return readTavroFile(parseWellFormed(text.replace(/^\uFEFF/, '')));
   } catch (error) {
     console.warn(warning, error);
-    return undefined;
+    return null;
   }
 }
 
@@ -124,7 +135,7 @@ export function loadInit(): void {
 }
 
 export function loadPreset(entry: PresetEntry): void {
-  dismissSaveError();
+  dismissFailure();
   reads.push(entry);
   clearTimeout(readTimer);
   readTimer = setTimeout(() => (reads = []), READ_WITHIN_MS);
@@ -137,7 +148,7 @@ function receiveContent(text: unknown, path: unknown) {
   const entry = reads[index];
   if (!entry) return;
   reads = reads.slice(index + 1);
-  const preset = reads.length === 0 && parsePreset(text, 'Preset load error:');
+  const preset = reads.length === 0 && isString(text) && parsePreset(text, 'Preset load error:');
   if (preset) applyPresetState(presetToPageState(preset), entry.name, entry.location);
 }
 
@@ -194,14 +205,18 @@ export function saveCurrent(): void {
 /** Answers saves, deletes and exports alike. */
 function receiveSaveResult(ok: unknown, sentPath: unknown, error: unknown) {
   const path = withForwardSlashes(isString(sentPath) ? sentPath : '');
-  const saved = pendingSave && `/${path}`.endsWith(`/${withForwardSlashes(pendingSave.path)}`) ? pendingSave : null;
+  const isAbout = (sent: string | null) => sent !== null && `/${path}`.endsWith(`/${withForwardSlashes(sent)}`);
+  const saved = pendingSave && isAbout(pendingSave.path) ? pendingSave : null;
   if (saved) pendingSave = null;
+  const deleted = isAbout(pendingDelete);
+  if (deleted) pendingDelete = null;
 
   if (saved && !ok && error === 'exists') {
-    set({ saveError: null, barSaveAs: { name: saved.name, folder: saved.folder }, armedTarget: targetKey(saved) });
+    set({ failure: null, barSaveAs: { name: saved.name, folder: saved.folder }, armedTarget: targetKey(saved) });
     return;
   }
-  set({ saveError: ok ? null : (isString(error) && error) || 'unknown error' });
+  const reason = (isString(error) && error) || UNKNOWN_ERROR;
+  set({ failure: ok ? null : { action: deleted ? 'delete' : 'save', reason } });
   if (!saved || !ok) return;
   lastSaved = { location: presetLocation(path), signature: saved.signature };
   useIdentity.setState({
@@ -212,12 +227,20 @@ function receiveSaveResult(ok: unknown, sentPath: unknown, error: unknown) {
 }
 
 export function deletePreset(entry: PresetEntry): void {
+  pendingDelete = entry.path;
   postToPlugin('__deletePreset', entry.path);
   listPresets();
 }
 
-function receiveImport(text: unknown) {
+/** The text of the chosen file, or null and the plug-in's reason for refusing it. */
+function receiveImport(text: unknown, refusal?: unknown) {
+  if (!isString(text)) {
+    if (isString(refusal)) set({ failure: { action: 'import', reason: refusal || UNKNOWN_ERROR } });
+    return;
+  }
   const preset = parsePreset(text, 'Import error:');
+  if (preset === null) return set({ failure: { action: 'import', reason: NOT_JSON } });
+  dismissFailure();
   if (preset) applyPresetState(presetToPageState(preset), preset.name, IMPORT_LOCATION);
 }
 
@@ -239,5 +262,5 @@ export const presetCallbacks: Callbacks = {
   virelaPresetContent: receiveContent,
   virelaPresetSaveResult: receiveSaveResult,
   virelaImportTavro: receiveImport,
-  virelaSeedStatus: (ok, message) => set({ seedError: ok ? null : (isString(message) && message) || 'unknown error' }),
+  virelaSeedStatus: (ok, message) => set({ seedError: ok ? null : (isString(message) && message) || UNKNOWN_ERROR }),
 };

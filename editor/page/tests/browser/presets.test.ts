@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import { soundWires } from '../../src/sound/patchDocument';
@@ -191,6 +191,33 @@ test('presets are loaded by keyboard, deleted after a question, and missed when 
   await editor.page.getByText('No presets').waitFor();
   expect(existsSync(join(editor.library, 'User/One.tavro'))).toBe(false);
   await expectName(editor, 'Two *');
+});
+
+test('an import that finds no preset text says why, and so does a failed delete', async ({ editor }) => {
+  const file = join(editor.library, 'import.tavro');
+  const imports: [Buffer, string][] = [
+    [Buffer.from('\ufeff{"name":"x"}', 'utf16le'), 'refused: UTF-16 text, not UTF-8'],
+    [Buffer.from('{"name":"\xe9"}', 'latin1'), 'refused: not UTF-8 text'],
+    [Buffer.alloc((16 << 20) + 1, ' '), 'refused: larger than 16 MiB'],
+    [Buffer.from('{"name":'), 'refused: not JSON'],
+  ];
+  for (const [content, reason] of imports) {
+    writeFileSync(file, content);
+    await editor.host.ask('dialog', { path: file });
+    await pressTool(editor, 'Import');
+    await expectName(editor, `couldn't import. ${reason}`);
+    await editor.page.locator('.preset-name').click();
+    await expectName(editor, 'init');
+  }
+  expect(await editor.plain('fold')).toBeCloseTo(1.8);
+
+  editor.writePreset('User/Gone.tavro', withFold(3));
+  await browseTo(editor, 'USER', 'User');
+  rmSync(join(editor.library, 'User/Gone.tavro'));
+  mkdirSync(join(editor.library, 'User/Gone.tavro'));
+  await editor.page.getByTitle('Delete preset').click();
+  await editor.button('Delete?').click();
+  await expectName(editor, "couldn't delete. refused: not a preset file");
 });
 
 test('Export writes the sound to the chosen file', async ({ editor }) => {
