@@ -2,10 +2,10 @@ import { choiceOf, DEFAULT_VALUES, knobParams, LFO_PATTERNS, OSC_TYPES, plainOf,
 import { hasShape } from '../sound/attachments';
 import { storedLane } from '../sound/lane';
 import type { Lfo } from '../sound/lfo';
-import { pickPairs, ratioSet, scaleOf } from '../sound/scale';
+import { pickPairs, ratioSet, scaleOf, UNISON_ONLY } from '../sound/scale';
 import { ZERO_LEVELS } from '../sound/sections';
 import type { PageState } from '../sound/sound';
-import type { JsonObject } from '../util/json';
+import { type JsonObject, sameJson } from '../util/json';
 import {
   DEFAULT_CODEC,
   type Field,
@@ -17,6 +17,14 @@ import {
 } from './fields';
 import { writeModSlots } from './modSlots';
 import { withoutPinned } from './sides';
+
+/** The value with every number in it rounded as the file writes numbers. */
+function significantNumbers<T>(value: T): T {
+  if (typeof value === 'number') return significant(value) as T;
+  if (Array.isArray(value)) return value.map(significantNumbers) as T;
+  if (typeof value !== 'object' || value === null) return value;
+  return Object.fromEntries(Object.entries(value).map(([key, member]) => [key, significantNumbers(member)])) as T;
+}
 
 const plainDiffers = (plain: number, from: number) => Math.abs(plain - from) > 1e-6 * Math.max(1, Math.abs(from));
 
@@ -93,23 +101,26 @@ export function writeTavroFile(name: string, state: PageState) {
       pitch: always(FIELDS.pitch),
     },
     seqLanes: {
-      ratio: storedLane(0, state.lanes[0]),
-      lane1: { ...always(FIELDS.secondLane), ...storedLane(1, state.lanes[1]) },
+      ratio: significantNumbers(storedLane(0, state.lanes[0])),
+      lane1: { ...always(FIELDS.secondLane), ...significantNumbers(storedLane(1, state.lanes[1])) },
     },
     morph:
       sides.A || sides.B
         ? {
-            snapshotA: sides.A && withoutPinned(sides.A),
-            snapshotB: sides.B && withoutPinned(sides.B),
+            snapshotA: sides.A && significantNumbers(withoutPinned(sides.A)),
+            snapshotB: sides.B && significantNumbers(withoutPinned(sides.B)),
             position: significant(values.crossfader),
             linked: true,
           }
         : undefined,
-    ratioLock: {
-      locked: state.ratioLocked,
-      selectedDegrees: pickPairs(picks),
-      selectedValues: ratioSet(scaleOf(state.tuning), picks).map(({ ratio }) => significant(ratio)),
-    },
+    ratioLock:
+      state.ratioLocked || !sameJson(picks, UNISON_ONLY)
+        ? {
+            locked: state.ratioLocked,
+            selectedDegrees: pickPairs(picks),
+            selectedValues: ratioSet(scaleOf(state.tuning), picks).map(({ ratio }) => significant(ratio)),
+          }
+        : undefined,
     glideMode: state.glideMode,
     tuning: state.tuning ?? undefined,
   };

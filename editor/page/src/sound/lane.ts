@@ -67,6 +67,20 @@ export function changeLane(lane: Lane, changes: Partial<Lane>): Lane {
   return { ...changed, stepCount, steps: fit(changed.steps, 0), ties: fit(changed.ties, false) };
 }
 
+/** A lane that waits for keys cannot run early, nor more than two bars late. */
+export function limitDelayMultiple(multiple: number, beats: number, runMode: number): number {
+  if (runMode === RunMode.FreeRate || runMode === RunMode.Synced)
+    return clamp(multiple, -MAX_DELAY_MULTIPLE, MAX_DELAY_MULTIPLE);
+  return clamp(multiple, 0, beats > 0 ? Math.floor(8 / beats + 1e-9) : MAX_DELAY_MULTIPLE);
+}
+
+/** A lane as the user changes it: a change of its run mode or delay length keeps the delay multiple in its range. */
+export function editLaneSettings(lane: Lane, changes: Partial<Lane>): Lane {
+  const edited = changeLane(lane, changes);
+  if (edited.runMode === lane.runMode && edited.delayDiv === lane.delayDiv) return edited;
+  return { ...edited, delayMul: limitDelayMultiple(edited.delayMul, edited.delayDiv, edited.runMode) };
+}
+
 export const readSteps = (stored: unknown[]) => stored.slice(0, MAX_STEPS).map((step) => clampUnit(numberOr(step, 0)));
 
 const within = (stored: unknown, min: number, max: number) => (isNumber(stored) ? clamp(stored, min, max) : undefined);

@@ -1,6 +1,6 @@
 // Edits of the two motion lanes.
 import { holdAroundEdit } from '../bridge';
-import { activeTriggerKey, changeLane, type Lane, MORPH_TARGET } from '../sound/lane';
+import { activeTriggerKey, editLaneSettings, type Lane, MORPH_TARGET } from '../sound/lane';
 import { PAIR, type PairIndex, withItem } from '../sound/lfo';
 import { morphWriteLane, nearSide } from '../sound/morph';
 import { sameJson } from '../util/json';
@@ -45,7 +45,7 @@ function routeLane(index: PairIndex, before: Lane, after: Lane): boolean {
 
 export function editLane(index: PairIndex, changes: Partial<Lane>): void {
   const before = getSound().lanes[index];
-  const after = changeLane(before, changes);
+  const after = editLaneSettings(before, changes);
   if (sameJson(before, after)) return;
   holdAroundEdit(() => {
     if (!routeLane(index, before, after)) return;

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest';
 import { paintSteps, stepReadout, tieStep, toggleStep } from '../../src/modules/motion/steps';
-import { delayText, freeRateStep, freeRateText, limitDelayMultiple, noteName } from '../../src/modules/motion/timing';
-import { RunMode } from '../../src/sound/lane';
+import { delayText, freeRateStep, freeRateText, noteName } from '../../src/modules/motion/timing';
+import { defaultLane, editLaneSettings, limitDelayMultiple, RunMode } from '../../src/sound/lane';
 import { FALLBACK_GUIDES } from '../../src/sound/scale';
 
 const LANE = { steps: [0, 0.64, 0.24, 0], ties: [false, true, false, false], rankEncoded: false, snapEnabled: true };
@@ -39,4 +39,13 @@ test('rates and delays stay in range', () => {
   expect([-9, 9].map((step) => freeRateStep(1, step))).toEqual([0.1, 50]);
   expect([0.5, 0.999, 2.5, 12.2].map(freeRateText)).toEqual(['.50HZ', '1.0HZ', '2.5HZ', '12HZ']);
   expect(noteName(72)).toBe('C5');
+});
+
+test('a change of run mode or delay length brings the delay multiple into its new range', () => {
+  const lane = { ...defaultLane(0), runMode: RunMode.Synced, delayDiv: 4, delayMul: -4 };
+  expect(editLaneSettings(lane, { runMode: RunMode.OnInput }).delayMul).toBe(0);
+  expect(editLaneSettings({ ...lane, delayMul: 20 }, { runMode: RunMode.OnKey }).delayMul).toBe(2);
+  expect(editLaneSettings({ ...lane, delayMul: 20, delayDiv: 0.25 }, { runMode: RunMode.OnKey }).delayMul).toBe(20);
+  expect(editLaneSettings({ ...lane, runMode: RunMode.OnInput, delayMul: 8 }, { delayDiv: 8 }).delayMul).toBe(1);
+  expect(editLaneSettings(lane, { steps: [0.5] }).delayMul).toBe(-4);
 });

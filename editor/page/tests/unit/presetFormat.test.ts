@@ -1,10 +1,13 @@
 import { describe, expect, test, vi } from 'vitest';
+import { asPosition } from '../../src/params';
 import { INIT_STATE } from '../../src/preset/init';
 import { checkModSlots } from '../../src/preset/modSlots';
 import { presetFolderName, presetLocation, presetSavePath, tavroFileName } from '../../src/preset/paths';
 import { presetToPageState, readTavroFile } from '../../src/preset/read';
 import { presetText } from '../../src/preset/write';
+import { changeLane } from '../../src/sound/lane';
 import { readSlot } from '../../src/sound/slots';
+import type { PageState, Side } from '../../src/sound/sound';
 import { parseWellFormed } from '../../src/util/json';
 import { near, plainsOf, presetDocument, randomState, seededRandom, stateOf } from '../support/presets';
 
@@ -197,7 +200,7 @@ describe('writing', () => {
     const document = JSON.parse(presetText('Plain', stateOf({ envFeel: 1 })));
     expect(Object.keys(document).join(' ')).toBe(
       'tavro version envFeel motionCables name voice oscillator envelope envelope2 envelope3 filterA filterB filter ' +
-        'noise reverb output lfo1 lfo2 modulation seqLanes ratioLock glideMode',
+        'noise reverb output lfo1 lfo2 modulation seqLanes glideMode',
     );
     expect(document).toMatchObject({ version: 9, envFeel: 1, motionCables: 1, filterA: { cutoff: 4500 } });
     expect(Object.keys(document.oscillator).join(' ')).toBe(
@@ -205,6 +208,27 @@ describe('writing', () => {
     );
     expect(Object.keys(document.filter).join(' ')).toBe('driveA driveB keyTrackA keyTrackB lockA lockB sat');
     expect(Object.keys(document.lfo1).join(' ')).toBe('rate phase delay pattern mode slew enabled');
+  });
+
+  test('the ratio lock is written while it is on or degrees are picked, and numbers with 12 digits', () => {
+    const plain = stateOf();
+    const write = (changes: Partial<PageState>) => JSON.parse(presetText('R', { ...plain, ...changes }));
+    expect(write({ picks: [0, 4] }).ratioLock).toMatchObject({
+      locked: false,
+      selectedDegrees: [
+        [0, 0],
+        [4, 0],
+      ],
+    });
+    expect(write({ ratioLocked: true }).ratioLock).toMatchObject({ locked: true, selectedDegrees: [[0, 0]] });
+
+    const third = 1 / 3;
+    const lane = changeLane(plain.lanes[0], { stepCount: 1, steps: [third], freeRate: 1 + third, delayDiv: third });
+    const side: Side = { ...plain.values, fold: asPosition(third), _ratioSeq: { steps: [third] } };
+    const { seqLanes, morph } = write({ lanes: [lane, plain.lanes[1]], sides: { A: side, B: side } });
+    const rounded = 0.333333333333;
+    expect(seqLanes.ratio).toMatchObject({ steps: [rounded], freeRate: 1.33333333333, delayDiv: rounded });
+    expect(morph.snapshotA).toMatchObject({ fold: rounded, _ratioSeq: { steps: [rounded] } });
   });
 
   test('the init sound holds its modulation as two cables', () => {

@@ -8,7 +8,7 @@ import { wheelStep } from '../../controls/slider';
 import { CycleWord, Stepper } from '../../controls/Stepper';
 import { Word } from '../../controls/Word';
 import { DIVISIONS } from '../../params';
-import { type Lane, laneKey, MORPH_TARGET, RunMode } from '../../sound/lane';
+import { type Lane, laneKey, limitDelayMultiple, MORPH_TARGET, RunMode } from '../../sound/lane';
 import type { PairIndex } from '../../sound/lfo';
 import { countsAt, oscillatorOf, stepOfSource, targetName } from '../../sound/routes';
 import { editLane, useCables, useFull, useLaneUnrouted, useSound } from '../../state';
@@ -20,7 +20,6 @@ import {
   freeRatePosition,
   freeRateStep,
   freeRateText,
-  limitDelayMultiple,
   nearestDelayDivision,
   noteName,
 } from './timing';

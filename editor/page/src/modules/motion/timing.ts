@@ -1,6 +1,6 @@
 // The rates, keys and delays of the motion lanes, and their texts.
-import { FREE_RATE_HZ, MAX_DELAY_MULTIPLE, RunMode } from '../../sound/lane';
-import { clamp, clampUnit, leastBy } from '../../util/numbers';
+import { FREE_RATE_HZ } from '../../sound/lane';
+import { clampUnit, leastBy } from '../../util/numbers';
 
 const SLOWEST_HZ = FREE_RATE_HZ.min;
 const RATE_SPAN = FREE_RATE_HZ.max / SLOWEST_HZ;
@@ -41,13 +41,6 @@ const BAR_DENOMINATORS = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96];
 /** The listed division nearest to a length; the sixteenth where there is none. */
 export const nearestDelayDivision = (beats: number) =>
   leastBy(DELAY_DIVISIONS.slice(1), (division) => Math.abs(division.beats - beats))!;
-
-/** A lane that waits for keys cannot run early, nor more than two bars late. */
-export function limitDelayMultiple(multiple: number, beats: number, runMode: number): number {
-  if (runMode === RunMode.FreeRate || runMode === RunMode.Synced)
-    return clamp(multiple, -MAX_DELAY_MULTIPLE, MAX_DELAY_MULTIPLE);
-  return clamp(multiple, 0, beats > 0 ? Math.floor(8 / beats + 1e-9) : MAX_DELAY_MULTIPLE);
-}
 
 export function delayText(beats: number, multiple: number): string {
   if (beats <= 0 || multiple === 0) return 'OFF';
