@@ -1,12 +1,58 @@
+import { build, type Plugin, type Rolldown } from 'vite';
 import { viteSingleFile } from 'vite-plugin-singlefile';
 import { defineConfig } from 'vitest/config';
 
+const TARGET = 'es2022';
+
+/** What the moving background takes from the page, as the names under which the page hands it over. */
+const FROM_PAGE: Record<string, string> = { react: 'virelaReact', 'react/jsx-runtime': 'virelaJsxRuntime' };
+
+/** Points the moving background's imports of React, its own and its libraries' alike, at the page's. */
+const pageReact: Plugin = {
+  name: 'page-react',
+  enforce: 'pre',
+  resolveId: (source) => (source in FROM_PAGE ? `\0page:${source}` : null),
+  load: (id) => (id.startsWith('\0page:') ? `module.exports = ${FROM_PAGE[id.slice('\0page:'.length)]};` : null),
+};
+
+/**
+ * Builds the moving background, with three.js, into a script of its own and puts it into the page as text, which the
+ * browser does not parse until the page runs it (src/background/Background.tsx).
+ */
+function movingGradientAsText(): Plugin {
+  let code = '';
+  return {
+    name: 'moving-gradient-as-text',
+    apply: 'build',
+    async buildStart() {
+      const [result] = (await build({
+        configFile: false,
+        logLevel: 'warn',
+        plugins: [pageReact],
+        define: { 'process.env.NODE_ENV': '"production"' },
+        build: {
+          write: false,
+          target: TARGET,
+          reportCompressedSize: false,
+          lib: { entry: 'src/background/MovingGradient.tsx', formats: ['iife'], name: 'virelaMovingGradient' },
+        },
+      })) as Rolldown.RolldownOutput[];
+      code = result!.output[0].code;
+      if (/<\/script|<!--/i.test(code))
+        this.error('The moving background holds text that would end its script element');
+    },
+    transformIndexHtml: () => [
+      { tag: 'script', attrs: { type: 'text/plain', id: 'moving-gradient' }, children: code, injectTo: 'body' },
+    ],
+  };
+}
+
 export default defineConfig({
   // The plug-in serves one document from memory, so script, styles and fonts are all inlined.
-  plugins: [viteSingleFile()],
+  plugins: [movingGradientAsText(), viteSingleFile()],
   // The init preset is shared with the factory bank and lives outside this folder.
   server: { fs: { allow: ['.', '../../resources'] } },
-  build: { target: 'es2022', modulePreload: false, reportCompressedSize: false, outDir: '../../build/page' },
+  build: { target: TARGET, modulePreload: false, reportCompressedSize: false, outDir: '../../build/page' },
   test: {
     projects: [
       { extends: true, test: { name: 'unit', include: ['tests/unit/**/*.test.ts'] } },
@@ -20,6 +66,10 @@ export default defineConfig({
           hookTimeout: 60_000,
           expect: { poll: { timeout: 60_000 } },
         },
+      },
+      {
+        extends: true,
+        test: { name: 'bench', include: ['tests/bench/**/*.test.ts'], testTimeout: 300_000, hookTimeout: 60_000 },
       },
     ],
   },

@@ -1,7 +1,12 @@
-import { Component, type ReactNode, useState, useSyncExternalStore } from 'react';
+import * as React from 'react';
+import { Component, type ReactNode, useEffect, useState, useSyncExternalStore } from 'react';
+import * as jsxRuntime from 'react/jsx-runtime';
+import { useWaiting } from '../state';
 import type { Theme } from '../theme/themes';
-import { MovingGradient } from './MovingGradient';
+import type { MovingGradient } from './MovingGradient';
 import './background.css';
+
+type Moving = typeof MovingGradient;
 
 /**
  * Software rendering does not count: it would take most of a core from the host's audio. WebKit gives every renderer
@@ -40,15 +45,47 @@ class Dispensable extends Component<{ children: ReactNode }, { failed: boolean }
   }
 }
 
+/**
+ * The moving gradient and three.js under it make up most of the page's script, so the build stores them as text
+ * (see vite.config.ts), which costs the start nothing. They run in the page's own React.
+ */
+function loadMovingGradient(): Moving | null {
+  const text = document.getElementById('moving-gradient')?.textContent;
+  if (!text) return null;
+  try {
+    const run = new Function('virelaReact', 'virelaJsxRuntime', `${text}\nreturn virelaMovingGradient.MovingGradient;`);
+    return run(React, jsxRuntime) as Moving;
+  } catch (error) {
+    console.warn('The moving background did not load', error);
+    return null;
+  }
+}
+
 /** What lies behind the plate: a still gradient, and a moving one over it where the machine can afford that. */
 export function Background({ theme }: { theme: Theme }) {
-  const [canMove] = useState(hasFastWebGl);
+  const [Moving, setMoving] = useState<Moving | null>(null);
+  const waiting = useWaiting() !== null;
   const running = useSyncExternalStore(watchMotion, () => !document.hidden && !reducedMotion.matches);
+  // Only once the plate shows the sound: the gradient fades in over seconds, and the plate comes first.
+  useEffect(() => {
+    if (waiting) return;
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => {
+        const loaded = hasFastWebGl() ? loadMovingGradient() : null;
+        if (loaded) setMoving(() => loaded);
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [waiting]);
   return (
     <div className="background" aria-hidden>
-      {canMove && (
+      {Moving && (
         <Dispensable>
-          <MovingGradient theme={theme} running={running} />
+          <Moving theme={theme} running={running} />
         </Dispensable>
       )}
     </div>

@@ -1,7 +1,7 @@
 import { type ComponentProps, useLayoutEffect, useRef } from 'react';
 import { windowBox } from '../controls/pointer';
 import { useFaceplate } from './faceplate';
-import { correctedZoom, PLATE_SIZE, zoomToFit } from './zoom';
+import { correctedZoom, PLATE_SIZE, type Size, zoomToFit } from './zoom';
 import './plate.css';
 
 const MAX_CORRECTIONS = 4;
@@ -11,17 +11,30 @@ function setZoom(plate: HTMLElement, zoom: number): void {
   window.__virelaScale = zoom;
 }
 
+/** The plate's size with its content, in plate pixels, whatever its zoom: the engines scale both figures alike. */
+function naturalSize(plate: HTMLElement): Size {
+  const across = plate.offsetWidth > 0 ? plate.scrollWidth / plate.offsetWidth : 1;
+  const down = plate.offsetHeight > 0 ? plate.scrollHeight / plate.offsetHeight : 1;
+  return {
+    width: Math.max(PLATE_SIZE.width, PLATE_SIZE.width * across),
+    height: Math.max(PLATE_SIZE.height, PLATE_SIZE.height * down),
+  };
+}
+
+/**
+ * Every zoom lays the whole plate out again, so the first one is the zoom for its own size, which it keeps unless its
+ * content is larger.
+ */
 function fitWindow(plate: HTMLElement, snap: boolean): void {
   const room = { width: window.innerWidth, height: window.innerHeight };
-  setZoom(plate, 1);
-  const natural = {
-    width: Math.max(PLATE_SIZE.width, plate.scrollWidth),
-    height: Math.max(PLATE_SIZE.height, plate.scrollHeight),
-  };
-  let zoom: number | undefined = zoomToFit(room, natural, snap);
-  for (let round = 0; zoom !== undefined && round <= MAX_CORRECTIONS; round++) {
-    setZoom(plate, zoom);
+  let zoom: number | undefined = zoomToFit(room, PLATE_SIZE, snap);
+  setZoom(plate, zoom);
+  const needed = zoomToFit(room, naturalSize(plate), snap);
+  if (needed !== zoom) setZoom(plate, (zoom = needed));
+  for (let round = 1; round <= MAX_CORRECTIONS; round++) {
     zoom = correctedZoom(zoom, room, windowBox(plate));
+    if (zoom === undefined) break;
+    setZoom(plate, zoom);
   }
   const box = windowBox(plate);
   const margin = (spare: number) => `${Math.floor(Math.max(0, spare / 2))}px`;
@@ -45,10 +58,16 @@ export function ZoomedPlate({ moduleWidth, ...rest }: ComponentProps<'main'> & {
       frame = requestAnimationFrame(fit);
     };
     fit();
-    const observer = new ResizeObserver(fitSoon);
+    // Each fit lays the whole plate out twice, so none is repeated for nothing: the observer's first report is of the
+    // size just fitted, and the fonts can only change the fit if they were still on their way.
+    let fitted = false;
+    const observer = new ResizeObserver(() => (fitted ? fitSoon() : (fitted = true)));
     observer.observe(plate);
     window.addEventListener('resize', fitSoon);
+    let live = true;
+    if (document.fonts.status !== 'loaded') void document.fonts.ready.then(() => live && fitSoon());
     return () => {
+      live = false;
       cancelAnimationFrame(frame);
       observer.disconnect();
       window.removeEventListener('resize', fitSoon);

@@ -1,0 +1,42 @@
+// How long the editor takes to show its first complete frame: the plate fitted to the window, the fonts in, the
+// plug-in's sound on it and no waiting screen. Each round opens the editor in a fresh browser profile, with nothing
+// cached from an earlier start, and with motion allowed, as a musician first sees it.
+// `scripts/bench --page` runs it; it measures and asserts nothing.
+import { expect } from 'vitest';
+import { Editor, test } from '../support/editor';
+
+const ROUNDS = Number(process.env.VIRELA_START_ROUNDS ?? 12);
+
+/** Marks the first frame in which the page is complete, in milliseconds since navigation began. */
+const FRAME_WATCH = `{
+  const complete = () =>
+    document.fonts.status === 'loaded' &&
+    window.__virelaScale !== undefined &&
+    document.querySelector('.plate [data-face="front"]') !== null &&
+    document.querySelector('.waiting') === null;
+  // The frame after the complete one begins once that one has been drawn.
+  const drawn = (time) => (window.__firstCompleteFrame = time);
+  const watch = () => requestAnimationFrame(complete() ? drawn : watch);
+  requestAnimationFrame(watch);
+}`;
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+
+test('the editor shows its first complete frame', async ({ browser }) => {
+  const times: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    const context = await browser.newContext({ viewport: { width: 1344, height: 768 } });
+    await context.addInitScript(FRAME_WATCH);
+    const editor = new Editor(context);
+    await editor.host.ask('params'); // the plug-in's process is up before the clock starts
+    await editor.load();
+    await expect.poll(() => editor.page.evaluate('window.__firstCompleteFrame')).toBeDefined();
+    times.push(Number(await editor.page.evaluate('window.__firstCompleteFrame')));
+    await editor.finish();
+  }
+  const sorted = [...times].sort((a, b) => a - b);
+  console.log(
+    `first complete frame: median ${median(times).toFixed(0)} ms, ` +
+      `fastest ${sorted[0]!.toFixed(0)} ms, slowest ${sorted.at(-1)!.toFixed(0)} ms over ${ROUNDS} windows`,
+  );
+});
