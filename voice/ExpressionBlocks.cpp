@@ -46,9 +46,9 @@ void ExpressionFollower::buildExpressionBlocks(ExpressionBlocks& out, const Expr
                                                const ExpressionRouting& routing, int key, bool gateOpen,
                                                float sampleRate) {
     noticeModeSwitch(table);
-    // A note that begins while expression is off has none, and what the voice followed before belongs to another.
-    if (gateOpen && !gateWasOpen_ && !table.enabled) lastKey_ = 0;
-    gateWasOpen_ = gateOpen;
+    // A note that plays while expression is off has none, and what the voice followed before belongs to another. Its
+    // gate need not close between the two: a stolen or legato voice goes straight on.
+    if (gateOpen && !table.enabled) lastKey_ = 0;
     if (gateOpen) frozen_ = false;
 
     // A released note goes on following its virtual key until another note takes that key.

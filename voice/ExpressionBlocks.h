@@ -100,7 +100,6 @@ private:
     std::uint8_t lastNoteCount_ = 0;
     std::uint32_t modeSwitches_ = 0;
     bool frozen_ = false;
-    bool gateWasOpen_ = false;
     FrozenExpression current_;
     float pressure_ = 0.0f;
     float slide_ = 0.0f;

@@ -67,11 +67,16 @@ TEST(Mpe, SlideClosesTheFilterOfOneNote) {
 }
 
 TEST(Mpe, SwitchingItOnDoesNotBendARingingNoteByAnEarlierGesture) {
-    PureTone rig({{kParamExpression, 1}, {kParamVoiceMode, 1}, {kParamRelease, 5}});
-    const Spectrum heard =
-        rig.listen({noteOnEvent(69, 0.8, 1), midiEvent({0xE1, 0, 68}), atFrame(1024, paramEvent(kParamExpression, 0)),
-                    atFrame(2048, noteOnEvent(69, 0.8)), atFrame(4096, paramEvent(kParamExpression, 1))});
-    EXPECT_NEAR(cents(heard.peakHz(), 440.0), 0.0, 2.0);
+    // The later note may take the voice over without its gate ever closing at the end of a block.
+    for (const double mode : {1.0, 2.0}) {
+        for (const std::uint32_t played : {2048u, 1024u}) {
+            PureTone rig({{kParamExpression, 1}, {kParamVoiceMode, mode}, {kParamRelease, 5}});
+            const Spectrum heard = rig.listen(
+                {noteOnEvent(69, 0.8, 1), midiEvent({0xE1, 0, 68}), atFrame(1024, paramEvent(kParamExpression, 0)),
+                 atFrame(played, noteOnEvent(69, 0.8)), atFrame(4096, paramEvent(kParamExpression, 1))});
+            EXPECT_NEAR(cents(heard.peakHz(), 440.0), 0.0, 2.0) << "voice mode " << mode << ", played at " << played;
+        }
+    }
 }
 
 TEST(Mpe, ARingingNoteKeepsItsBendWhenTheModeIsSwitchedOffAndOnAgain) {
