@@ -123,7 +123,12 @@ void NoteInput::endNote(int key) {
 
     // A note of this key that is still queued would take the one voice from the held key, only to end at once.
     queue_.removeNoteOns(key);
-    if (wasNewest && queue_.size() < kNoteOnBudget) queueNoteOn(*earlier, 0, keys_[*earlier].velocity);
+    if (wasNewest) soundAgain(*earlier);
+}
+
+// The key that gets the mono voice back counts as the newest, so that nothing plays it again while it sounds.
+void NoteInput::soundAgain(int key) {
+    if (queue_.size() < kNoteOnBudget && queueNoteOn(key, 0, keys_[key].velocity)) keys_[key].order = ++noteOrder_;
 }
 
 void NoteInput::releaseKey(int key) {
@@ -177,9 +182,9 @@ void NoteInput::setSustainPedal(bool down) {
 // In mono mode the pedal held the newest note; once it lifts, the newest key still down sounds again, as it would have
 // when that note was let go.
 void NoteInput::returnToHeldKey() {
-    if (mode_ != VoiceMode::Mono || queue_.size() >= kNoteOnBudget) return;
+    if (mode_ != VoiceMode::Mono) return;
     const std::optional<int> held = newestOf(held_, noteOrder_);
-    if (held && held != newestOf(played_, noteOrder_)) queueNoteOn(*held, 0, keys_[*held].velocity);
+    if (held && held != newestOf(played_, noteOrder_)) soundAgain(*held);
 }
 
 void NoteInput::allNotesOff() {

@@ -85,6 +85,7 @@ private:
     void forEachNote(int channel, int key, Action action);
     void endNote(int key);
     void returnToHeldKey();
+    void soundAgain(int key);
     void releaseKey(int key);
     void releaseAllKeys();
     void letGo(int key);

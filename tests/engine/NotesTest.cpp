@@ -107,6 +107,52 @@ TEST(Notes, MonoReturnsToTheNewestHeldKeyWithItsOwnVelocity) {
     EXPECT_EQ(board.voice(0).gate().last(), 0.3f);
 }
 
+TEST(Notes, MonoGoesBackToTheNewestHeldKeyOnceThePedalLiftsAndOnlyWhenItHasTo) {
+    const auto liftAfter = [](const auto& play) {
+        Keyboard board(VoiceMode::Mono);
+        play(board);
+        board.block();
+        board.notes.setSustainPedal(false);
+        const Keys sounding = board.block();
+        return std::pair(sounding, board.voice(0).gate()[0] > 0.0f);
+    };
+    const auto pedal = [](Keyboard& board) { board.notes.setSustainPedal(true); };
+    EXPECT_EQ(liftAfter([&](Keyboard& board) {
+                  board.pressInTurn({60});
+                  pedal(board);
+                  board.pressInTurn({64});
+                  board.up(64);
+              }),
+              std::pair(Keys{60}, false))
+        << "the pedal held the newer note";
+    EXPECT_EQ(liftAfter([&](Keyboard& board) {
+                  board.pressInTurn({60});
+                  pedal(board);
+                  board.pressInTurn({64});
+                  board.up(64);
+                  board.notes.setSustainPedal(false);
+                  board.block();
+                  pedal(board);
+              }),
+              std::pair(Keys{60}, true))
+        << "the pedal went down again after the key had the voice back";
+    EXPECT_EQ(liftAfter([&](Keyboard& board) {
+                  board.pressInTurn({60, 64});
+                  board.up(64);
+                  board.block();
+                  pedal(board);
+              }),
+              std::pair(Keys{60}, true))
+        << "the key already had the voice back";
+    EXPECT_EQ(liftAfter([&](Keyboard& board) {
+                  board.pressInTurn({60, 64});
+                  pedal(board);
+                  board.up(60);
+              }),
+              std::pair(Keys{64}, true))
+        << "the newest key still plays";
+}
+
 TEST(Notes, LegatoGlidesWithinAPhraseAndNeverClosesTheGate) {
     Keyboard board(VoiceMode::Legato);
     board.notes.setGlideTime(100.5f / Keyboard::kRate);
