@@ -46,6 +46,8 @@ std::optional<std::vector<float>> readLaneSteps(std::string_view json) {
     std::vector<float> steps;
     for (const double step : leadingNumbers(root.get(), kMaxLaneSteps))
         steps.push_back(static_cast<float>(std::clamp(step, 0.0, 1.0)));
+    // Only a list that is empty leaves the lane without steps, not one that begins with something else.
+    if (steps.empty() && cJSON_GetArraySize(root.get()) > 0) return std::nullopt;
     return steps;
 }
 

@@ -32,7 +32,8 @@ struct LaneTies {
     std::size_t count = 0;
 };
 
-std::optional<std::vector<float>> readLaneSteps(std::string_view json);  // none unless it is an array
+// None unless it is an array, empty or led by a number.
+std::optional<std::vector<float>> readLaneSteps(std::string_view json);
 LaneTies readLaneTies(std::string_view json);
 std::vector<DegreePick> readDegreePicks(std::string_view json);
 std::optional<EmbeddedTuning> readEmbeddedTuning(std::string_view json);  // nothing without an interval

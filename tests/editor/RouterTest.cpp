@@ -43,6 +43,7 @@ TEST(Router, SendsEachMessageToItsHook) {
         {pageMessage("__seqSteps_1", "[]"), "steps 1"},
         {pageMessage("__seqSteps_2", "[0.25]"), "steps 2 0.25"},
         {pageMessage("__seqSteps_0", "{}"), ""},
+        {pageMessage("__seqSteps_0", "[null, 1]"), ""},
         {pageMessage("__seqTies_0", "[]"), "ties 0"},
         {pageMessage("__seqTies_1", "[1,0,2,0,0,0,0,1,1]"), "ties 1 1 0 1 0 0 0 0 1"},
         {pageMessage("__ratioSelection", "[]"), "ratios"},
