@@ -3,12 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/RoundToNearest.h"
 #include "osc/FastSine.h"
 #include "osc/FoldCurve.h"
 
 namespace virela {
 
 ShapeTables::ShapeTables() {
+    const RoundToNearest rounding;
     for (int i = 0; i < kPoints; ++i) sineTable[i] = fastSine(static_cast<float>(i) / kPoints);
     for (int h = 0; h < kFoldHarmonics; ++h) {
         harmonicOctaves[h] = std::log2(h + 1.0);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <deque>
 #include <utility>
 
 #include "osc/FoldBank.h"
+#include "osc/FoldSpectrum.h"
 #include "osc/Wavefolder.h"
 #include "tests/osc/OscRig.h"
 #include "tests/support/ReferenceFir.h"
@@ -96,6 +98,25 @@ void expectFolderFollowsModel(FoldRig rig, double wetness, auto settingsAt) {
         }
     });
     EXPECT_LT(differenceDb(rig.renderFolder(6), expected), -90.0);
+}
+
+// The tables are built on whatever thread makes the first instrument, in whatever rounding mode the host left set
+// there.
+TEST(FoldTables, HoldTheOscillatorsSineUnderEveryRoundingModeAndLeaveTheModeAsItWas) {
+    for (const int rounding : {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+        ASSERT_EQ(std::fesetround(rounding), 0);
+        const auto tables = std::make_unique<ShapeTables>();
+        const int left = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(left, rounding);
+        double worst = 0.0;
+        for (int i = 0; i < ShapeTables::kPoints; ++i) {
+            const double x = 2.0 * pi * i / ShapeTables::kPoints;
+            const double sine = -(80.0 * std::cos(x) + std::cos(3.0 * x)) / 81.0;
+            worst = std::max(worst, std::abs(tables->sineTable[i] - sine));
+        }
+        EXPECT_LT(worst, 1e-4) << "rounding mode " << rounding;
+    }
 }
 
 TEST(Wavefolder, FollowsItsCurvesThroughARestartAtAnyPitch) {
