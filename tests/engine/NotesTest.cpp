@@ -132,6 +132,16 @@ TEST(Notes, MonoGoesBackToTheNewestHeldKeyOnceThePedalLiftsAndOnlyWhenItHasTo) {
                   board.up(64);
                   board.notes.setSustainPedal(false);
                   board.block();
+              }),
+              std::pair(Keys{60}, true))
+        << "a pedal that goes on sending its lifted position";
+    EXPECT_EQ(liftAfter([&](Keyboard& board) {
+                  board.pressInTurn({60});
+                  pedal(board);
+                  board.pressInTurn({64});
+                  board.up(64);
+                  board.notes.setSustainPedal(false);
+                  board.block();
                   pedal(board);
               }),
               std::pair(Keys{60}, true))
