@@ -6,6 +6,12 @@
 #include <thread>
 
 namespace virela::vst3 {
+namespace {
+
+// Far longer than a flush takes, and a small part of any buffer.
+constexpr std::chrono::microseconds kLongestFlushWait{100};
+
+}  // namespace
 
 ClapInstance::ClapInstance(const clap_plugin_factory_t& factory)
     : host_{.clap_version = kClapVersion,
@@ -78,13 +84,19 @@ void ClapInstance::deactivate() {
     plugin_->deactivate(plugin_);
 }
 
+// The main thread's flush takes a few microseconds. A buffer that begins meanwhile spins until it is over rather than
+// go silent, but for no longer than `kLongestFlushWait`, since the thread that processes must never wait on another.
 bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
-    if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Rendering)) return true;
-    if (Run seen = Run::Stopped; !run_.compare_exchange_strong(seen, Run::Rendering)) return false;
-    if (plugin_->start_processing(plugin_)) return true;
-    run_ = Run::Stopped;
-    return false;
+    const Clock::time_point giveUp = Clock::now() + kLongestFlushWait;
+    for (Run seen = run_.load();; seen = run_.load()) {
+        if (seen == Run::Flushing && Clock::now() < giveUp) continue;
+        if (seen != Run::Processing && seen != Run::Stopped) return false;
+        if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
+        if (seen == Run::Processing || plugin_->start_processing(plugin_)) return true;
+        run_ = Run::Stopped;
+        return false;
+    }
 }
 
 void ClapInstance::endRendering() { run_ = Run::Processing; }

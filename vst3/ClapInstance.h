@@ -41,7 +41,7 @@ public:
     std::function<bool(std::uint32_t width, std::uint32_t height)> onResizeRequest;
 
     // The thread that processes, around each buffer that is rendered. Beginning starts processing when it has not
-    // started yet, and fails while the instrument is inactive or the main thread is flushing.
+    // started yet, and fails while the instrument is inactive or when a flush of the main thread does not end soon.
     bool beginRendering();
     void endRendering();
     // Either thread.

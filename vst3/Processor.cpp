@@ -132,8 +132,8 @@ tresult Processor::process(Vst::ProcessData& data) {
     return kResultOk;
 }
 
-// False when the main thread is flushing just now. It cannot be waited for, and the first buffer's notes must not be
-// lost to it.
+// False when a flush of the main thread held the instrument for longer than a buffer may wait, and the first buffer's
+// notes must not be lost to it.
 bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
     ClapInstance& clap = bridge_.clap();
     const OutputEvents::Receiver receiver(bridge_.outputEvents(), data.outputParameterChanges);

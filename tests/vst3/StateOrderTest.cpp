@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -57,6 +58,37 @@ TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
     }
     done.store(true);
     audio.join();
+}
+
+// A host that saves while it plays, with an edit just made each time, must hear no buffer go silent for it. Hosts
+// often ask for several buffers in a row, so the next one may well begin while the save hands the edit over. The
+// thread sanitizer slows a flush down beyond what a buffer waits for, so its run leaves this test out.
+TEST(Vst3State, ASaveWhilePlayingSilencesNoBuffer) {
+    constexpr int kSaves = 200;
+    constexpr int kBuffersBeforeSaves = 8;  // the note's attack is over
+    Vst3Rig rig;
+    rig.activate(48000, kBuffer);
+    rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 57, 0.0f, 0.75f, 0, -1}}};
+    std::atomic<int> rendered{0}, silent{0};
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> left(kBuffer), right(kBuffer);
+        while (!done.load()) {
+            rig.process(left, right);
+            const bool quiet = std::ranges::all_of(left, [](float sample) { return sample == 0.0f; });
+            if (rendered.fetch_add(1) >= kBuffersBeforeSaves && quiet) silent.fetch_add(1);
+        }
+    });
+    while (rendered.load() < kBuffersBeforeSaves) std::this_thread::yield();
+    for (int save = 1; save <= kSaves; ++save) {
+        rig.controller->setParamNormalized(kParamFold, save / double(kSaves + 1));
+        rig.saveState();
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(rendered.load(), kBuffersBeforeSaves + kSaves / 10);
+    // Only a main thread that the system takes away in the middle of a flush may still cost a buffer, now and then.
+    EXPECT_LE(silent.load(), kSaves / 40) << "of " << rendered.load() << " buffers";
 }
 
 TEST(Vst3State, AControllerShowsWhatIsSavedAndLoadedInAnyOrderOfCalls) {
