@@ -55,6 +55,9 @@ void Bridge::loadFinished(bool loaded) {
     clap_.requests().rescan.take();
 }
 
+// The buffer that was under way at the announcement could not carry the value, but the one after it has.
+bool Bridge::isCarried(const Announced& announced) const { return buffersDone_.load() >= announced.atBuffer + 2; }
+
 double Bridge::shownValue(clap_id id) const {
     if (const auto found = announced_.find(id); found != announced_.end() && !found->second.delivered)
         return found->second.value;
@@ -66,8 +69,7 @@ double Bridge::shownValue(clap_id id) const {
 void Bridge::idle() {
     if (std::exchange(idling_, true)) return;  // the host may call back from within any of this
 
-    // The buffer that was under way at the announcement could not carry the value, but the one after it has.
-    std::erase_if(announced_, [&](const auto& entry) { return buffersDone_.load() >= entry.second.atBuffer + 2; });
+    std::erase_if(announced_, [&](const auto& entry) { return isCarried(entry.second); });
 
     clap_.runDueTimers();
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
@@ -76,12 +78,12 @@ void Bridge::idle() {
     idling_ = false;
 }
 
-// While no buffers come, nothing else would bring the announced values in or the editor's edits out.
+// While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
+// a value announced while the last buffer was under way.
 void Bridge::flushIfStopped() {
     flushEvents_.clear();
     for (const auto& [id, announced] : announced_)
-        if (!announced.delivered && announced.atBuffer == buffersDone_.load())
-            flushEvents_.addParamChange(id, announced.value);
+        if (!announced.delivered && !isCarried(announced)) flushEvents_.addParamChange(id, announced.value);
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
     if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) markDelivered();
 }

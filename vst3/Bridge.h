@@ -52,6 +52,7 @@ private:
         Shared<std::uint64_t> dueBefore;
     };
 
+    bool isCarried(const Announced& announced) const;
     void flushIfStopped();
     void markDelivered();
     void reportToHost(Vst::IComponentHandler& handler);

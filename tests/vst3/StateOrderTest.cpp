@@ -40,6 +40,23 @@ TEST(Vst3State, ASaveBetweenBuffersKeepsTheLastEditAndALoadWinsOverTheNext) {
     EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
 }
 
+// The edit lands while the last buffer is under way, and the host stops processing before another buffer could carry
+// it. A later edit, made while stopped, must not leave the first one behind.
+TEST(Vst3State, AnEditMadeDuringTheLastBufferOutlastsTheStop) {
+    Vst3Rig rig;
+    std::vector<float> left(kBuffer), right(kBuffer);
+    rig.activate(48000, kBuffer);
+    rig.process(left, right);
+
+    rig.controller->setParamNormalized(kParamVoiceMode, kMono);
+    rig.process(left, right);  // the buffer under way, queued before the edit
+    ASSERT_EQ(rig.processor->setProcessing(false), kResultOk);
+    rig.controller->setParamNormalized(kParamFold, 0.25);
+    rig.host.loop->turn();
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), kMono);
+    EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
+}
+
 // The save comes on the main thread while the audio thread renders, as when a host saves during playback.
 TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
     constexpr int kSaves = 40;
