@@ -21,8 +21,8 @@ export interface Slider {
   text: string;
   onChange(value: number): void;
   onReset?(): void;
-  /** A press that never became a drag. */
-  onClick?(element: Element): void;
+  /** A press that never became a drag, or Enter, which `keyed` tells apart. */
+  onClick?(element: Element, keyed: boolean): void;
   /** Replaces the usual hundredth of the range for the wheel and the arrow keys. */
   onStep?(direction: Direction, fine: boolean): void;
   travel?: Travel;
@@ -61,13 +61,13 @@ export function useSlider(slider: Slider) {
           dragged = limit(dragged + (horizontal ? x : -y) / travel[event.shiftKey ? 1 : 0]);
           latest.current.onChange(dragged);
         },
-        end: (moved, { type }) => !moved && type === 'pointerup' && latest.current.onClick?.(element),
+        end: (moved, { type }) => !moved && type === 'pointerup' && latest.current.onClick?.(element, false),
       });
     },
     onKeyDown(event: KeyboardEvent) {
       const direction = KEY_DIRECTIONS[event.key];
       if (direction) holdAroundStep(event.currentTarget, () => step(direction, event.shiftKey));
-      else if (event.key === 'Enter') onClick?.(event.currentTarget);
+      else if (event.key === 'Enter') onClick?.(event.currentTarget, true);
     },
   };
 }

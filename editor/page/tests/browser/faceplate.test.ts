@@ -101,6 +101,14 @@ test('a double click on an LFO rate is one undo step to its default; a click ste
   await expect.poll(async () => (await clock()).lfo1Dot).toBe(1);
   expect(await clock()).toEqual({ ...dragged, lfo1Dot: 1 });
   expect(await editor.page.getByRole('button', { name: 'LFO 1 clock: Dotted' }).count()).toBe(1);
+
+  // Keys step at once, however quickly they follow each other.
+  await rate.focus();
+  await editor.page.keyboard.press('Enter');
+  await editor.page.keyboard.press('Enter');
+  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 0, lfo1Dot: 0 });
+  await editor.button('Undo').click();
+  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 2, lfo1Dot: 0 });
 });
 
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {

@@ -52,7 +52,8 @@ function Rate(band: BandProps) {
       name={word}
       tip={clock === 'Sync' || clock === 'Dotted' ? 'lfo.division' : 'lfo.rate'}
       text={rateText(lfo.rate, clock)}
-      onClick={clickRate}
+      // A key has no double press to wait for.
+      onClick={(_, keyed) => (keyed ? stepClock() : clickRate())}
       onReset={undefined}
     />
   );
