@@ -79,8 +79,11 @@ TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
 
 // A host that saves while it plays, with an edit just made each time, must hear no buffer go silent for it. Hosts
 // often ask for several buffers in a row, so the next one may well begin while the save hands the edit over. The
-// thread sanitizer slows a flush down beyond what a buffer waits for, so its run leaves this test out.
+// sanitizers slow a flush down beyond what a buffer waits for, so their runs leave this test out.
 TEST(Vst3State, ASaveWhilePlayingSilencesNoBuffer) {
+#ifdef VIRELA_SANITIZED
+    GTEST_SKIP() << "a sanitized flush outlasts the wait of a buffer";
+#endif
     constexpr int kSaves = 200;
     constexpr int kBuffersBeforeSaves = 8;  // the note's attack is over
     Vst3Rig rig;
