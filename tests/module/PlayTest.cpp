@@ -112,6 +112,7 @@ TEST(Play, AKeyThatGetsItsVoiceBackKeepsItsVelocity) {
                                     .listen({noteOnEvent(60, velocity), atFrame(2048, noteOnEvent(72, 0.8)),
                                              atFrame(4096, noteOffEvent(72))})
                                     .peakAmplitude(200, 400);
+        EXPECT_EQ(decibels(alone) > -60.0, velocity > 0.0) << "velocity " << velocity;
         EXPECT_NEAR(std::max(decibels(refilled), -120.0), std::max(decibels(alone), -120.0), 0.5)
             << "velocity " << velocity;
     }
