@@ -27,6 +27,7 @@ void Snapshots::loadSnapshot(int side, const PatchSlot& slot) {
     raiseGenerationTo(slot.generation);
     mainSnapshot_[side] = playableSlot(slot);
     for (MarkedValue<double>& value : snapshotMirror_[side]) value.drop();
+    sidePushWanted_[side].clear();
     settleEditsBeforeInstall(side);
     handOver_[side].post(mainSnapshot_[side]);
     for (int lane = 0; lane < kMorphLaneCount; ++lane) lanes_.setLaneLive(lane, false);
@@ -47,8 +48,12 @@ void Snapshots::settleEditsBeforeInstall(int side) {
         if (!belongsToOther) return;
         captureIntoSlot(slot, field, soundOnMain());
         slot.generation = nextGeneration();
-        // A lone side takes no edits on the page either, so the page learns each value that this writes.
-        if (isParamIndex(field)) mirror(other, field, slot.value[field]);
+        // A lone side takes no edits on the page either, so the page learns what this writes: a parameter value by
+        // itself, a lock or a lane setting with the whole side.
+        if (isParamIndex(field))
+            mirror(other, field, slot.value[field]);
+        else
+            sidePushWanted_[other].raise();
     });
     if (audioIsBehind) handOver_[other].post(slot);
 }

@@ -49,6 +49,8 @@ public:
     // Side values that the page has to be told. The first call says whether to look for any.
     bool takeSnapshotPushWanted() { return snapshotPushWanted_.take(); }
     std::optional<double> takeSnapshotMirror(int side, int index) { return snapshotMirror_[side][index].take(); }
+    // A side that took more than parameter values, which the page can only be told whole.
+    bool takeSidePushWanted(int side) { return sidePushWanted_[side].take(); }
 
     // Any thread.
     std::uint64_t nextGeneration() { return snapshotGeneration_.fetch_add(1) + 1; }
@@ -92,6 +94,7 @@ private:
     std::array<PerParam<Shared<double>>, kSideCount> sideEditValue_;
     std::array<PerParam<MarkedValue<double>>, kSideCount> snapshotMirror_;
     Mark snapshotPushWanted_;
+    std::array<Mark, kSideCount> sidePushWanted_;
 };
 
 }  // namespace virela

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/morph/MorphRules.h"
 #include "plugin/PluginCore.h"
 #include "plugin/state/Migrations.h"
 #include "plugin/state/SnapshotJson.h"
@@ -79,6 +80,8 @@ void SnapshotCommands::installCaptured(int side, PatchSlot& slot) {
     snapshots.loadSnapshot(side, slot);
     copyActiveShapesTo(side);
     snapshots.applyPendingParams();
+    const int other = otherSide(side);
+    if (snapshots.takeSidePushWanted(other)) pushes_.pushSnapshotSide(other);
 }
 
 void SnapshotCommands::refuse(int side) {

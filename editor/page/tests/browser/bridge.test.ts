@@ -241,17 +241,21 @@ test('a lane that drives the morph moves the knobs but does not mark the preset 
 });
 
 test('the capture that completes a pair leaves the page with the sides that the engine holds', async ({ editor }) => {
+  const lock = editor.page.getByRole('button', { name: 'Filter A lock' });
   await editor.importPreset(presetDocument());
   await editor.page.locator('[data-tip^="morph.a"]').click();
   await editor.drag(foldKnob(editor), { x: 0, y: -120 });
+  await lock.click();
   editor.sent = [];
   await editor.page.locator('[data-tip^="morph.b"]').click();
-  // The capture alone goes over. The engine writes the edit into side A as well, and says so.
+  // The capture alone goes over. The engine writes the edits into side A as well, and says so.
   expect(await editor.plain('fold')).toBeCloseTo(3.55, 5);
   expect(namesSent(editor)).toContain('__snapshotB');
   expect(namesSent(editor)).not.toContain('__ready');
-  const { snapshotADsp, snapshotBDsp } = await editor.storedState();
+  const { snapshotA, snapshotADsp, snapshotBDsp } = await editor.storedState();
   expect([snapshotADsp.fold, snapshotBDsp.fold]).toEqual(near([0.3642857, 0.3642857], 5));
+  expect([snapshotADsp.__lockA, snapshotA.filterLockA]).toEqual([1, 1]);
+  expect(await lock.getAttribute('aria-pressed')).toBe('true');
 
   // Halfway between the sides, the page shows their blend; with side A as it was captured, that would be 2.7.
   await editor.host.ask('param', { key: 'crossfader', value: 0.5 });
