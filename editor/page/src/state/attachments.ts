@@ -80,8 +80,8 @@ export const chooseSample = () => postToPlugin('__chooseSample', 1);
 
 const textOf = (value: unknown) => (isString(value) ? value : '');
 
-/** The names of a list given as an array or as its JSON text; anything else is no names. */
-const namesOf = (list: unknown) => (listOf(list) ?? []).filter(isString);
+/** The names of a list given as an array or as its JSON text; anything else leaves the list as it was. */
+const namesOf = (list: unknown) => listOf(list)?.filter(isString);
 
 const readResult = (sent: unknown): LibraryResult | null =>
   isObject(sent) ? { ok: Boolean(sent.ok), name: textOf(sent.name), reason: textOf(sent.reason) } : null;
@@ -93,7 +93,10 @@ export const attachmentCallbacks: Callbacks = {
     const shapes = readLfoShapes(sent);
     if (!sameJson(shapes, useAttachments.getState().shapes)) set({ shapes });
   },
-  virelaLfoShapeList: (names) => set({ shapeNames: namesOf(names) }),
+  virelaLfoShapeList(list) {
+    const shapeNames = namesOf(list);
+    if (shapeNames) set({ shapeNames });
+  },
   virelaLfoShapeResult: (result) => set({ shapeResult: readResult(result) }),
   virelaSetSampleState(sent) {
     const { path, status } = objectOf(sent);
@@ -101,6 +104,9 @@ export const attachmentCallbacks: Callbacks = {
   },
   virelaSetLinePattern: (pattern) => set({ line: readLinePattern(pattern) }),
   virelaSetGroove: (groove) => set({ groove: readGroove(groove) }),
-  virelaSetGrooveList: (names) => set({ grooveNames: namesOf(names) }),
+  virelaSetGrooveList(list) {
+    const grooveNames = namesOf(list);
+    if (grooveNames) set({ grooveNames });
+  },
   virelaGrooveResult: (result) => set({ grooveResult: readResult(result) }),
 };

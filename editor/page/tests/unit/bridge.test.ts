@@ -59,11 +59,12 @@ describe('undo steps of edits without a pointer gesture', () => {
 });
 
 test.each([
-  ['an array', ['RISE', 7, 'FALL'], ['RISE', 'FALL']],
-  ['its JSON text', '["RISE","FALL"]', ['RISE', 'FALL']],
-  ['text that is no list', '{"RISE":1}', []],
-  ['nothing', undefined, []],
-])('the shape and groove lists take %s', (_, list, names) => {
+  ['take an array', ['RISE', 7, 'FALL'], ['RISE', 'FALL']],
+  ['take its JSON text', '["RISE","FALL"]', ['RISE', 'FALL']],
+  ['ignore text that is no list', '{"RISE":1}', ['OLD']],
+  ['ignore nothing', undefined, ['OLD']],
+])('the shape and groove lists %s', (_, list, names) => {
+  useAttachments.setState({ shapeNames: ['OLD'], grooveNames: ['OLD'] });
   attachmentCallbacks.virelaLfoShapeList!(list);
   attachmentCallbacks.virelaSetGrooveList!(list);
   expect(useAttachments.getState()).toMatchObject({ shapeNames: names, grooveNames: names });
