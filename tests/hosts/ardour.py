@@ -1,12 +1,15 @@
-"""Drives Ardour 7 headless through ardour7-lua on its dummy backend, with the VST3 of a Linux build.
+"""Drives Ardour 7 on its dummy backend, with the VST3 of a Linux build: headless through ardour7-lua, and with its
+window on the X display that DISPLAY names for the instrument's editor.
 
 Usage: ardour.py DIST, where DIST holds virela.vst3. Checks that a session with edits, saved, closed and reopened
-shows the same values and is not marked modified, and that a value set from the host and saved at once comes back.
-Ardour shows no editor without its interface, so the editor's part of this is left to the Qtractor run.
+shows the same values and is not marked modified, also with the editor opened and closed, and that a value set from
+the host and saved at once comes back. Ardour is steered with xdotool at places of its window that hold for this set-up.
 """
 
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import time
 
@@ -17,6 +20,32 @@ EDITS = {0: 0.5, 5: 0.4, 7: 0.6, 17: 0.5, 27: 0.75}
 HOST_EDIT = {8: 0.7}  # Filter A Resonance, set after the reopen to show that the log sees the host's own changes
 QUICK_TRIES = [{0: 1.0, 7: 0.3}, {0: 0.0, 7: 0.7}, {0: 0.5, 7: 0.45}]  # set and saved at once, one try each
 TOLERANCE = 1e-6  # Ardour keeps single-precision copies of the values
+
+START_SECONDS = 60
+SETTLE_SECONDS = 3  # for the instrument's and the host's work after a load, an open or a close
+PAGE_SECONDS = 60  # for the editor's page to come up, which a first start in a fresh home makes slow
+PAGE_CORNER, PAGE_COLOURS = (400, 120), 50  # a part of the editor that the page fills with its controls
+# Places in Ardour's main window, measured from its corner: the button that shows the mixer, and the instrument in the
+# track's strip there.
+MIXER_BUTTON, PLUGIN_ITEM = (1325, 72), (330, 187)
+# The interface starts the dummy backend by itself, and takes the first start in this home for a known one.
+CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+          sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input=""
+          lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1"/>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+"""
 
 
 def install(run, dist):
@@ -57,6 +86,74 @@ def step(run, name, edits=None):
     return values, milestones
 
 
+class Interface:
+    """Ardour with its window, the session open."""
+
+    def __init__(self, run):
+        config = os.path.join(run.home, ".config", "ardour7")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "config"), "w") as file:
+            file.write(CONFIG)
+        open(os.path.join(config, ".a7"), "w").close()
+        self.process = subprocess.Popen(["ardour", "-n", "-a", run.path("session", "project.ardour")], env=run.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = hosts.wait_for(lambda: hosts.windows("project - Ardour$"), START_SECONDS)
+        if not found:
+            self.process.kill()
+            self.process.wait()
+            sys.exit("ardour: the session did not open in the interface")
+        self.main = found[0]
+        time.sleep(SETTLE_SECONDS)
+
+    def title(self):
+        return "".join(hosts.xdotool("getwindowname", self.main)).strip()
+
+    def modified(self):
+        return self.title().startswith("*")
+
+    def open_editor(self, screen):
+        hosts.click(self.main, MIXER_BUTTON)
+        time.sleep(1)
+        hosts.click(self.main, PLUGIN_ITEM, repeat=2)
+        found = hosts.wait_for(lambda: hosts.windows("^synth: Virela"), START_SECONDS)
+        if not found:
+            return None
+        x, y = hosts.window_corner(found[0])
+        if not hosts.wait_for(lambda: screen.colours(x, y, *PAGE_CORNER) > PAGE_COLOURS, PAGE_SECONDS, step=0.5):
+            return None
+        time.sleep(SETTLE_SECONDS)
+        return found[0]
+
+    def close(self, screen, window):
+        screen.close(window)
+        hosts.wait_for(lambda: window not in hosts.windows("^synth: Virela"), START_SECONDS)
+        time.sleep(SETTLE_SECONDS)
+
+    def stop(self):
+        """Leaves with the host's shortcut, and ends the process if it asks to save."""
+        if self.process.poll() is None:
+            hosts.xdotool("windowfocus", "--sync", self.main, "key", "ctrl+q")
+        try:
+            self.process.wait(20)
+        except subprocess.TimeoutExpired:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+
+
+def editor_opened(run, screen):
+    """Reopens the session in the interface, and opens and closes the instrument's editor."""
+    host = Interface(run)
+    try:
+        run.check(not host.modified(), "a session reopened in the interface is not marked modified", host.title())
+        editor = host.open_editor(screen)
+        if run.check(editor is not None, "the editor opens"):
+            run.check(not host.modified(), "opening the editor leaves the session unmodified", host.title())
+            host.close(screen, editor)
+            run.check(not host.modified(), "closing the editor leaves the session unmodified", host.title())
+    finally:
+        host.stop()
+
+
 def between(milestones, first, last):
     return milestones[milestones.index(first) + 1:milestones.index(last)]
 
@@ -80,6 +177,10 @@ def main(dist):
         after_load = between(milestones, "opened", "settled")
         run.check(not after_load, "a reopened session is not marked modified", f"{len(after_load)} times")
         run.check(between(milestones, "settled", "edited"), "a change made by the host marks the session modified")
+
+        screen = hosts.Screen()
+        run.keep_shots(screen)
+        editor_opened(run, screen)
 
         for number, edits in enumerate(QUICK_TRIES, 1):
             step(run, "quick", edits)

@@ -1,14 +1,19 @@
 """What the host runs share: a scratch home, bounded commands, preloaded stand-ins and the tally of checks."""
 
 import os
+import ctypes
+import ctypes.util
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+from PIL import ImageGrab
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMMAND_SECONDS = 120  # no single host command may take longer
+SHOT_SIZE = (1280, 800)  # the part of the screen that the windows use
 
 
 class Run:
@@ -25,7 +30,7 @@ class Run:
                         XDG_RUNTIME_DIR=os.path.join(self.folder, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         self.failures = []
-        self.on_failure = None  # called with the failure's number, to keep what may explain it
+        self.shots = None
 
     def __enter__(self):
         return self
@@ -59,9 +64,16 @@ class Run:
               flush=True)
         if not holds:
             self.failures.append(what)
-            if self.on_failure:
-                self.on_failure(len(self.failures))
+            if self.shots:
+                self.shots[1].shoot(os.path.join(self.shots[0], f"{self.host}-{len(self.failures)}.png"))
         return holds
+
+    def keep_shots(self, screen):
+        """With VIRELA_HOST_SHOTS naming a folder, keeps a picture of the screen there at each failed check."""
+        folder = os.environ.get("VIRELA_HOST_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            self.shots = (folder, screen)
 
     def finish(self):
         if self.failures:
@@ -77,3 +89,61 @@ def wait_for(condition, seconds, step=0.1):
         if result or time.monotonic() > deadline:
             return result
         time.sleep(step)
+
+
+class Screen:
+    """Looks at the X display, and asks windows to close as a window manager would; Xvfb has none."""
+
+    def __init__(self):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.display = self.lib.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("no X display")
+
+    @staticmethod
+    def colours(x, y, width, height):
+        return len(ImageGrab.grab((x, y, x + width, y + height)).getcolors(width * height))
+
+    @staticmethod
+    def shoot(path):
+        """Keeps a picture of the screen, for a look at what a failed check saw."""
+        ImageGrab.grab((0, 0, *SHOT_SIZE)).save(path)
+
+    def close(self, window):
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("padding", ctypes.c_long * 12)]
+
+        client_message = 33
+        event = ClientMessage(type=client_message, window=window, format=32,
+                              message_type=self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0))
+        event.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XFlush(self.display)
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          timeout=30)
+    return done.stdout.split("\n") if done.returncode == 0 else []
+
+
+def windows(title):
+    return [int(window) for window in xdotool("search", "--onlyvisible", "--name", title) if window]
+
+
+def window_corner(window):
+    shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window) if "=" in line)
+    return int(shell["X"]), int(shell["Y"])
+
+
+def click(window, place, button=1, repeat=1):
+    """Clicks at a place measured from a window's corner."""
+    x, y = window_corner(window)
+    xdotool("mousemove", x + place[0], y + place[1], "click", "--repeat", repeat, "--delay", 80, button)

@@ -7,8 +7,6 @@ SequencerStandIn preloaded. Qtractor is steered with xdotool at places of its wi
 """
 
 import base64
-import ctypes
-import ctypes.util
 import os
 import re
 import shutil
@@ -18,8 +16,6 @@ import subprocess
 import sys
 import time
 import zlib
-
-from PIL import ImageGrab
 
 import hosts
 
@@ -42,62 +38,8 @@ VOICE_MODE_LOW, VOICE_MODE_HIGH = (86, 71), (197, 71)  # the ends of the slider,
 MONO_BUTTON = (80, 99)  # in the editor
 DESCRIPTION_BOX, OK_BUTTON = (230, 231), (330, 369)  # in the project's properties
 
-SHOT_SIZE = (1280, 800)  # the part of the screen that the windows use
-
 VOICE_MODE = 0  # the parameter's id, and its place among the state's values
 POLY, MONO, LEGATO = 0.0, 1.0, 2.0
-
-
-class Screen:
-    """Looks at the X display, and asks windows to close as a window manager would; Xvfb has none."""
-
-    def __init__(self):
-        self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.lib.XOpenDisplay.restype = ctypes.c_void_p
-        self.lib.XInternAtom.restype = ctypes.c_ulong
-        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        self.lib.XFlush.argtypes = [ctypes.c_void_p]
-        self.display = self.lib.XOpenDisplay(None)
-        if not self.display:
-            sys.exit("qtractor: no X display")
-
-    @staticmethod
-    def colours(x, y, width, height):
-        return len(ImageGrab.grab((x, y, x + width, y + height)).getcolors(width * height))
-
-    @staticmethod
-    def shoot(path):
-        """Keeps a picture of the screen, for a look at what a failed check saw."""
-        ImageGrab.grab((0, 0, *SHOT_SIZE)).save(path)
-
-    def close(self, window):
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("padding", ctypes.c_long * 12)]
-
-        client_message = 33
-        event = ClientMessage(type=client_message, window=window, format=32,
-                              message_type=self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0))
-        event.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
-        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
-        self.lib.XFlush(self.display)
-
-
-def xdotool(*args):
-    done = subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                          timeout=30)
-    return done.stdout.split("\n") if done.returncode == 0 else []
-
-
-def windows(title):
-    return [int(window) for window in xdotool("search", "--onlyvisible", "--name", title) if window]
-
-
-def window_corner(window):
-    shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window) if "=" in line)
-    return int(shell["X"]), int(shell["Y"])
 
 
 class Jack:
@@ -129,7 +71,7 @@ class Qtractor:
         self.run, self.screen, self.project = run, screen, project
         self.process = subprocess.Popen(["qtractor", project], env=dict(run.env, LD_PRELOAD=run.sequencer),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        found = hosts.wait_for(lambda: windows(f"{PROJECT}.qtr"), START_SECONDS)
+        found = hosts.wait_for(lambda: hosts.windows(f"{PROJECT}.qtr"), START_SECONDS)
         if not found:
             self.stop()
             sys.exit("qtractor: the project did not open")
@@ -137,24 +79,23 @@ class Qtractor:
         time.sleep(SETTLE_SECONDS)
 
     def title(self):
-        return "".join(xdotool("getwindowname", self.main)).strip()
+        return "".join(hosts.xdotool("getwindowname", self.main)).strip()
 
     def modified(self):
         return "[modified]" in self.title()
 
     def click(self, place, button=1, repeat=1, window=None):
-        x, y = window_corner(window or self.main)
-        xdotool("mousemove", x + place[0], y + place[1], "click", "--repeat", repeat, "--delay", 80, button)
+        hosts.click(window or self.main, place, button, repeat)
 
     def open_editor(self):
         self.click(PLUGIN_ITEM, repeat=2)
         # The editor embeds the instrument's own window, named as the instrument is; the control form has none.
-        if not hosts.wait_for(lambda: windows("^Virela$"), START_SECONDS):
+        if not hosts.wait_for(lambda: hosts.windows("^Virela$"), START_SECONDS):
             return None
-        editor = windows(EDITOR_TITLE)[0]
-        xdotool("windowraise", editor)  # nothing else raises it without a window manager
+        editor = hosts.windows(EDITOR_TITLE)[0]
+        hosts.xdotool("windowraise", editor)  # nothing else raises it without a window manager
         # The window is one colour until the page has drawn itself.
-        x, y = window_corner(editor)
+        x, y = hosts.window_corner(editor)
         if not hosts.wait_for(lambda: self.screen.colours(x, y, *PAGE_CORNER) > PAGE_COLOURS, PAGE_SECONDS, step=0.5):
             return None
         time.sleep(SETTLE_SECONDS)
@@ -162,32 +103,31 @@ class Qtractor:
 
     def close(self, window):
         self.screen.close(window)
-        hosts.wait_for(lambda: window not in windows(EDITOR_TITLE), START_SECONDS)
+        hosts.wait_for(lambda: window not in hosts.windows(EDITOR_TITLE), START_SECONDS)
         time.sleep(SETTLE_SECONDS)
 
     def open_control_form(self):
-        x, y = window_corner(self.main)
         self.click(PLUGIN_ITEM, button=3)
         time.sleep(1)
-        xdotool("mousemove", x + PLUGIN_ITEM[0] + PROPERTIES_ITEM[0], y + PLUGIN_ITEM[1] + PROPERTIES_ITEM[1], "click",
-                1)
-        found = hosts.wait_for(lambda: windows(EDITOR_TITLE), START_SECONDS)
+        self.click((PLUGIN_ITEM[0] + PROPERTIES_ITEM[0], PLUGIN_ITEM[1] + PROPERTIES_ITEM[1]))
+        found = hosts.wait_for(lambda: hosts.windows(EDITOR_TITLE), START_SECONDS)
         return found[0] if found else None
 
     def touch(self):
         """Changes the project's description, so that the host lets it be saved again without the instrument."""
-        xdotool("windowfocus", "--sync", self.main, "key", "F2")
-        found = hosts.wait_for(lambda: windows("^Session"), START_SECONDS)
+        hosts.xdotool("windowfocus", "--sync", self.main, "key", "F2")
+        found = hosts.wait_for(lambda: hosts.windows("^Session"), START_SECONDS)
         if found:
             self.click(DESCRIPTION_BOX, window=found[0])
-            xdotool("type", "saved again")
+            hosts.xdotool("type", "saved again")
             self.click(OK_BUTTON, window=found[0])
         return hosts.wait_for(self.modified, 5)
 
     def save(self, *keys_first):
         """Saves with the host's shortcut, right after the keys given; returns the saved project's text."""
         before = os.stat(self.project).st_mtime_ns
-        xdotool(*(["key", *keys_first] if keys_first else []), "windowfocus", "--sync", self.main, "key", "ctrl+s")
+        keys = ["key", *keys_first] if keys_first else []
+        hosts.xdotool(*keys, "windowfocus", "--sync", self.main, "key", "ctrl+s")
         if not hosts.wait_for(lambda: os.stat(self.project).st_mtime_ns != before and not self.modified(), 10):
             return None
         time.sleep(0.5)  # the file is written whole before the title changes, but be sure
@@ -196,7 +136,7 @@ class Qtractor:
     def stop(self):
         """Leaves through the File menu, as a user would, and ends the process if that is refused."""
         if self.process.poll() is None and not self.modified():
-            xdotool("windowraise", self.main)
+            hosts.xdotool("windowraise", self.main)
             self.click(FILE_MENU)
             time.sleep(0.7)
             self.click(EXIT_ITEM)
@@ -242,11 +182,8 @@ def main(dist):
             file.write(template.read().replace("@FOLDER@", project_folder)
                        .replace("@PLUGIN@", os.path.join(plugin_folder, "virela.clap")))
 
-        screen = Screen()
-        shots = os.environ.get("VIRELA_HOST_SHOTS")  # a folder for a picture of the screen at each failure
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            run.on_failure = lambda number: screen.shoot(os.path.join(shots, f"qtractor-{number}.png"))
+        screen = hosts.Screen()
+        run.keep_shots(screen)
         jack = Jack(run)
         try:
             edited = edit_in_editor(run, screen, project)
