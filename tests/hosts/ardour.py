@@ -23,8 +23,6 @@ TOLERANCE = 1e-6  # Ardour keeps single-precision copies of the values
 
 START_SECONDS = 60
 SETTLE_SECONDS = 3  # for the instrument's and the host's work after a load, an open or a close
-PAGE_SECONDS = 60  # for the editor's page to come up, which a first start in a fresh home makes slow
-PAGE_CORNER, PAGE_COLOURS = (400, 120), 50  # a part of the editor that the page fills with its controls
 # Places in Ardour's main window, measured from its corner: the button that shows the mixer, and the instrument in the
 # track's strip there.
 MIXER_BUTTON, PLUGIN_ITEM = (1325, 72), (330, 187)
@@ -116,10 +114,7 @@ class Interface:
         time.sleep(1)
         hosts.click(self.main, PLUGIN_ITEM, repeat=2)
         found = hosts.wait_for(lambda: hosts.windows("^synth: Virela"), START_SECONDS)
-        if not found:
-            return None
-        x, y = hosts.window_corner(found[0])
-        if not hosts.wait_for(lambda: screen.colours(x, y, *PAGE_CORNER) > PAGE_COLOURS, PAGE_SECONDS, step=0.5):
+        if not found or not screen.page_drawn(found[0]):
             return None
         time.sleep(SETTLE_SECONDS)
         return found[0]

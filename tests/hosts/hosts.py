@@ -1,8 +1,8 @@
 """What the host runs share: a scratch home, bounded commands, preloaded stand-ins and the tally of checks."""
 
-import os
 import ctypes
 import ctypes.util
+import os
 import shutil
 import subprocess
 import sys
@@ -14,6 +14,8 @@ from PIL import ImageGrab
 HERE = os.path.dirname(os.path.abspath(__file__))
 COMMAND_SECONDS = 120  # no single host command may take longer
 SHOT_SIZE = (1280, 800)  # the part of the screen that the windows use
+PAGE_SECONDS = 60  # for the editor's page to come up, which a first start in a fresh home makes slow
+PAGE_CORNER, PAGE_COLOURS = (400, 120), 50  # a part of the editor that the page fills with its controls
 
 
 class Run:
@@ -106,8 +108,16 @@ class Screen:
             sys.exit("no X display")
 
     @staticmethod
-    def colours(x, y, width, height):
-        return len(ImageGrab.grab((x, y, x + width, y + height)).getcolors(width * height))
+    def page_drawn(editor):
+        """Waits for the instrument's page in its editor window, which is one colour until the page has drawn."""
+        x, y = window_corner(editor)
+        width, height = PAGE_CORNER
+        box = (x, y, x + width, y + height)
+
+        def drawn():
+            return len(ImageGrab.grab(box).getcolors(width * height)) > PAGE_COLOURS
+
+        return wait_for(drawn, PAGE_SECONDS, 0.5)
 
     @staticmethod
     def shoot(path):

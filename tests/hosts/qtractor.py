@@ -23,9 +23,6 @@ PROJECT = "project"
 EDITOR_TITLE = "Virela - Track 1"  # Qtractor's frame for the instrument's editor and for its own control form
 START_SECONDS = 20
 SETTLE_SECONDS = 3  # for the instrument's and the host's work after a load, an open or a close
-PAGE_SECONDS = 60  # for the editor's page to come up, which a first start in a fresh home makes slow
-PAGE_CORNER = (400, 120)  # a part of the editor that the page fills with its controls
-PAGE_COLOURS = 50
 CONFIG = """[AutoSave]
 Enabled=false
 """
@@ -73,7 +70,8 @@ class Qtractor:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found = hosts.wait_for(lambda: hosts.windows(f"{PROJECT}.qtr"), START_SECONDS)
         if not found:
-            self.stop()
+            self.process.kill()
+            self.process.wait()
             sys.exit("qtractor: the project did not open")
         self.main = found[0]
         time.sleep(SETTLE_SECONDS)
@@ -94,9 +92,7 @@ class Qtractor:
             return None
         editor = hosts.windows(EDITOR_TITLE)[0]
         hosts.xdotool("windowraise", editor)  # nothing else raises it without a window manager
-        # The window is one colour until the page has drawn itself.
-        x, y = hosts.window_corner(editor)
-        if not hosts.wait_for(lambda: self.screen.colours(x, y, *PAGE_CORNER) > PAGE_COLOURS, PAGE_SECONDS, step=0.5):
+        if not self.screen.page_drawn(editor):
             return None
         time.sleep(SETTLE_SECONDS)
         return editor
