@@ -26,6 +26,7 @@ SETTLE_SECONDS = 3  # for the instrument's and the host's work after a load, an 
 # Places in Ardour's main window, measured from its corner: the button that shows the mixer, and the instrument in the
 # track's strip there.
 MIXER_BUTTON, PLUGIN_ITEM = (1325, 72), (330, 187)
+POLY_BUTTON = (39, 133)  # in the editor's window, below Ardour's own bar
 # The interface starts the dummy backend by itself, and takes the first start in this home for a known one.
 CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -126,17 +127,18 @@ class Interface:
 
     def stop(self):
         """Leaves with the host's shortcut, and ends the process if it asks to save."""
-        if self.process.poll() is None:
+        modified = self.modified()
+        if self.process.poll() is None and not modified:
             hosts.xdotool("windowfocus", "--sync", self.main, "key", "ctrl+q")
         try:
-            self.process.wait(20)
+            self.process.wait(0.1 if modified else 20)
         except subprocess.TimeoutExpired:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
 
 
 def editor_opened(run, screen):
-    """Reopens the session in the interface, and opens and closes the instrument's editor."""
+    """Reopens the session in the interface, opens and closes the instrument's editor, and edits in it."""
     host = Interface(run)
     try:
         run.check(not host.modified(), "a session reopened in the interface is not marked modified", host.title())
@@ -145,6 +147,11 @@ def editor_opened(run, screen):
             run.check(not host.modified(), "opening the editor leaves the session unmodified", host.title())
             host.close(screen, editor)
             run.check(not host.modified(), "closing the editor leaves the session unmodified", host.title())
+        # That the title shows a change at all: an edit in the editor, which is left unsaved.
+        editor = host.open_editor(screen)
+        if run.check(editor is not None, "the editor opens again"):
+            hosts.click(editor, POLY_BUTTON)
+            run.check(hosts.wait_for(host.modified, 5), "an edit in the editor marks the session modified")
     finally:
         host.stop()
 
