@@ -300,6 +300,16 @@ test('nothing is clipped and nothing overlaps', async ({ unopened: editor }) => 
     await editor.page.setViewportSize({ width: 510, height: 768 });
     await check(name);
   }
+
+  // Every step on the widest label of the usual tuning, which the tour's roll of the lanes only sometimes gives.
+  await editor.open();
+  const ratioLock = { locked: true, selectedDegrees: [0, 1].map((degree) => [degree, 0]) };
+  const ratio = { enabled: true, rankEncoded: true, steps: Array(8).fill(0.75) };
+  await editor.importPreset(presetDocument({ ratioLock, seqLanes: { ratio } }));
+  await editor.open('?module=sequencer');
+  await editor.page.setViewportSize({ width: 510, height: 768 });
+  expect(await editor.page.locator('.step-cell > b').allTextContents()).toEqual(Array(8).fill('16:15'));
+  await check('sequencer with its widest labels');
 });
 
 test('the moving background draws without errors and rests under reduced motion', async ({ editor }) => {
