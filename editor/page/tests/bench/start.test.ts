@@ -1,7 +1,7 @@
 // How long the editor takes to show its first complete frame: the plate fitted to the window, the fonts in, the
 // plug-in's sound on it and no waiting screen. Each round opens the editor in a fresh browser profile, with nothing
 // cached from an earlier start, and with motion allowed, as a musician first sees it.
-// `scripts/bench --page` runs it; it measures and asserts nothing.
+// `scripts/bench editor` runs it; it measures and asserts nothing.
 import { expect } from 'vitest';
 import { Editor, test } from '../support/editor';
 
