@@ -80,7 +80,8 @@ bool ClapInstance::activate(double sampleRate, std::uint32_t maxFrames) {
 
 void ClapInstance::deactivate() {
     if (!active_.exchange(false)) return;
-    stopProcessing();
+    // A flush or a buffer of the other thread may still hold the instrument.
+    for (stopProcessing(); run_.load() != Run::Stopped; stopProcessing()) std::this_thread::yield();
     plugin_->deactivate(plugin_);
 }
 
@@ -90,7 +91,7 @@ bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
     const Clock::time_point giveUp = Clock::now() + kLongestFlushWait;
     for (Run seen = run_.load();; seen = run_.load()) {
-        if (seen == Run::Flushing && Clock::now() < giveUp) continue;
+        if (isFlushing(seen) && Clock::now() < giveUp) continue;
         if (seen != Run::Processing && seen != Run::Stopped) return false;
         if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
         if (seen == Run::Processing || plugin_->start_processing(plugin_)) return true;
@@ -101,8 +102,17 @@ bool ClapInstance::beginRendering() {
 
 void ClapInstance::endRendering() { run_ = Run::Processing; }
 
+// The thread that processes may ask for the stop, and must not wait on the main thread's flush for it.
 void ClapInstance::stopProcessing() {
-    if (!claim(Run::Processing)) return;
+    for (Run seen = run_.load();;) {
+        if (seen == Run::Processing && run_.compare_exchange_weak(seen, Run::Flushing)) break;
+        if (seen == Run::Flushing && run_.compare_exchange_weak(seen, Run::StoppingAfterFlush)) return;
+        if (seen == Run::Stopped || seen == Run::StoppingAfterFlush) return;
+        if (seen == Run::Rendering) {  // on a thread that does not process, which may wait for the buffer
+            std::this_thread::yield();
+            seen = run_.load();
+        }
+    }
     plugin_->stop_processing(plugin_);
     run_ = Run::Stopped;
 }
@@ -124,15 +134,18 @@ bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap
 // A buffer takes no longer than its own length to render, and a flush of the other thread less, so the wait is short.
 bool ClapInstance::claim(Run from) {
     for (Run seen = from; !run_.compare_exchange_strong(seen, Run::Flushing); seen = from) {
-        if (seen != Run::Rendering && seen != Run::Flushing) return false;
+        if (seen != Run::Rendering && !isFlushing(seen)) return false;
         std::this_thread::yield();
     }
     return true;
 }
 
+// A stop that came meanwhile is made here, on whichever thread flushed, while the instrument is still held.
 void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after) {
     params_->flush(plugin_, &in, &out);
-    run_ = after;
+    if (Run seen = Run::Flushing; run_.compare_exchange_strong(seen, after)) return;
+    if (after == Run::Processing) plugin_->stop_processing(plugin_);
+    run_ = Run::Stopped;
 }
 
 void ClapInstance::runDueTimers() {

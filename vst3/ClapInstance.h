@@ -44,7 +44,7 @@ public:
     // started yet, and fails while the instrument is inactive or when a flush of the main thread does not end soon.
     bool beginRendering();
     void endRendering();
-    // Either thread.
+    // Either thread. Never waits for a flush of the main thread: the flush stops processing as it ends.
     void stopProcessing();
 
     // Exchanges events with the instrument, unless it is processing and does so by itself.
@@ -55,13 +55,15 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Run { Stopped, Flushing, Processing, Rendering };
+    // `StoppingAfterFlush` is a flush that a stop came during.
+    enum class Run { Stopped, Flushing, StoppingAfterFlush, Processing, Rendering };
     struct Timer {
         std::chrono::milliseconds period;
         Clock::time_point due;
     };
 
     static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
+    static bool isFlushing(Run run) { return run == Run::Flushing || run == Run::StoppingAfterFlush; }
     static const void* hostExtension(const clap_host_t* host, const char* id);
     // Moves from `from` to `Flushing`, once no buffer is being rendered and no other flush is under way.
     bool claim(Run from);
