@@ -1,5 +1,6 @@
 #include "tests/vst3host/ShuffledHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/Parameters.h"
@@ -10,7 +11,8 @@ namespace {
 constexpr double kSampleRates[] = {44100.0, 48000.0, 96000.0};
 constexpr int32 kBufferSizes[] = {32, 256, 1024};
 constexpr std::size_t kStatesKept = 4;
-constexpr double kSameValue = 1e-9;  // a value's round trip through its plain units
+constexpr double kSameValue = 1e-9;          // a value's round trip through its plain units
+constexpr double kHighestHostOscType = 0.5;  // Analog
 
 }  // namespace
 
@@ -112,8 +114,11 @@ void ShuffledHost::process() {
 void ShuffledHost::edit() {
     const auto which = std::uniform_int_distribution<std::size_t>(0, editable_.size() - 1)(random_);
     const int32 stepCount = stepCounts_[which];
-    const double value = stepCount > 0 ? std::uniform_int_distribution(0, stepCount)(random_) / double(stepCount)
-                                       : std::uniform_real_distribution(0.0, 1.0)(random_);
+    double value = stepCount > 0 ? std::uniform_int_distribution(0, stepCount)(random_) / double(stepCount)
+                                 : std::uniform_real_distribution(0.0, 1.0)(random_);
+    // A host cannot choose the Granular oscillator: the instrument takes Analog instead, and the controller shows
+    // the host's choice only until then.
+    if (editable_[which] == kParamOscType) value = std::min(value, kHighestHostOscType);
     rig_.controller->setParamNormalized(editable_[which], value);
     // Most hosts pass the edit on with the next buffer; some leave that to the plug-in.
     if (std::bernoulli_distribution(0.8)(random_)) queued_[editable_[which]] = value;
