@@ -1,8 +1,16 @@
 #include "vst3/Bridge.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace virela::vst3 {
+namespace {
+
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
+}  // namespace
 
 Bridge::Bridge(const clap_plugin_factory_t& factory)
     : clap_(factory),
@@ -14,13 +22,17 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
 bool Bridge::isOutdated(clap_id id, double normalized) const {
     const std::uint64_t buffersDone = buffersDone_.load();
     if (outputEvents_.isEcho(id, normalized, buffersDone)) return true;
-    return id < superseded_.size() && buffersDone < superseded_[id].dueBefore.load() &&
-           static_cast<float>(normalized) == superseded_[id].value.load();
+    if (id >= superseded_.size() || buffersDone >= superseded_[id].dueBefore.load()) return false;
+    return std::ranges::any_of(superseded_[id].values, [&](const Shared<float>& stale) {
+        return stale.load() == static_cast<float>(normalized);
+    });
 }
 
 void Bridge::announceValue(clap_id id, double normalized) {
     announced_[id] = {normalized, buffersDone_.load(), false};
-    superseded_[id].dueBefore.store(0);
+    // The host may queue this value anew, and then it is not stale; those from before the load still are.
+    for (Shared<float>& stale : superseded_[id].values)
+        if (stale.load() == static_cast<float>(normalized)) stale.store(kNoValue);
     flushIfStopped();
 }
 
@@ -37,10 +49,27 @@ void Bridge::deliverShownValues() {
 // As with an announcement, the buffer under way and the one after it may carry what the host queued, whether the
 // value was delivered already or not.
 void Bridge::supersedeAnnouncedValues() {
-    for (const auto& [id, announced] : announced_) {
-        superseded_[id].value.store(static_cast<float>(announced.value));
-        superseded_[id].dueBefore.store(buffersDone_.load() + 2);
+    const std::uint64_t buffersDone = buffersDone_.load();
+    for (const auto& [id, announced] : announced_)
+        supersede(superseded_[id], static_cast<float>(announced.value), buffersDone);
+}
+
+// What an earlier load superseded stays so while no buffer could have brought it. The oldest value gives way.
+void Bridge::supersede(Superseded& superseded, float value, std::uint64_t buffersDone) {
+    auto& values = superseded.values;
+    if (buffersDone >= superseded.dueBefore.load())
+        for (Shared<float>& stale : values) stale.store(kNoValue);
+    if (std::ranges::none_of(values, [&](const Shared<float>& stale) { return stale.load() == value; })) {
+        const auto free =
+            std::ranges::find_if(values, [](const Shared<float>& stale) { return std::isnan(stale.load()); });
+        if (free != values.end()) {
+            free->store(value);
+        } else {
+            for (std::size_t slot = 1; slot < values.size(); ++slot) values[slot - 1].store(values[slot].load());
+            values.back().store(value);
+        }
     }
+    superseded.dueBefore.store(buffersDone + 2);
 }
 
 void Bridge::loadFinished(bool loaded) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -47,11 +48,14 @@ private:
         std::uint64_t atBuffer;
         bool delivered;
     };
+    // What the host may still pass on from before a load: more than one value where loads came between its edits.
     struct Superseded {
-        Shared<float> value;  // as hosts keep it
+        static constexpr std::size_t kValuesKept = 4;
+        std::array<Shared<float>, kValuesKept> values;  // as hosts keep them; NaN where there is none
         Shared<std::uint64_t> dueBefore;
     };
 
+    static void supersede(Superseded& superseded, float value, std::uint64_t buffersDone);
     bool isCarried(const Announced& announced) const;
     void flushIfStopped();
     void markDelivered();
