@@ -29,7 +29,13 @@ bool Bridge::isOutdated(clap_id id, double normalized) const {
 }
 
 void Bridge::announceValue(clap_id id, double normalized) {
-    announced_[id] = {normalized, buffersDone_.load(), false};
+    std::vector<double> earlier;
+    if (const auto found = announced_.find(id); found != announced_.end() && !isCarried(found->second)) {
+        earlier = std::move(found->second.earlier);
+        earlier.push_back(found->second.value);
+        if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
+    }
+    announced_[id] = {normalized, buffersDone_.load(), false, std::move(earlier)};
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Shared<float>& stale : superseded_[id].values)
         if (stale.load() == static_cast<float>(normalized)) stale.store(kNoValue);
@@ -50,8 +56,11 @@ void Bridge::deliverShownValues() {
 // value was delivered already or not.
 void Bridge::supersedeAnnouncedValues() {
     const std::uint64_t buffersDone = buffersDone_.load();
-    for (const auto& [id, announced] : announced_)
+    for (const auto& [id, announced] : announced_) {
+        for (const double earlier : announced.earlier)
+            supersede(superseded_[id], static_cast<float>(earlier), buffersDone);
         supersede(superseded_[id], static_cast<float>(announced.value), buffersDone);
+    }
 }
 
 // What an earlier load superseded stays so while no buffer could have brought it. The oldest value gives way.

@@ -43,14 +43,16 @@ public:
     void idle();
 
 private:
+    // A host queues some of the values that it announces and not others, so any of them may come with a buffer.
+    static constexpr std::size_t kValuesKept = 4;
     struct Announced {
         double value;
         std::uint64_t atBuffer;
         bool delivered;
+        std::vector<double> earlier;  // announced before it, since the last buffers that could carry them
     };
-    // What the host may still pass on from before a load: more than one value where loads came between its edits.
+    // What the host may still pass on from before a load.
     struct Superseded {
-        static constexpr std::size_t kValuesKept = 4;
         std::array<Shared<float>, kValuesKept> values;  // as hosts keep them; NaN where there is none
         Shared<std::uint64_t> dueBefore;
     };

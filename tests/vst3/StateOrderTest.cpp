@@ -40,23 +40,27 @@ TEST(Vst3State, ASaveBetweenBuffersKeepsTheLastEditAndALoadWinsOverTheNext) {
     EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
 }
 
-// Between two loads the host tells the controller of a value without queueing it, as it does to show what it reads
-// back. The edit that it queued before the first load is still stale when the next buffer brings it.
-TEST(Vst3State, ALoadWinsOverAnEditQueuedBeforeAnEarlierLoad) {
-    Vst3Rig rig;
-    std::vector<float> left(kBuffer), right(kBuffer);
-    rig.activate(48000, kBuffer);
-    rig.process(left, right);
-    const std::string poly = rig.saveState();
+// The host tells the controller of a value without queueing it, as it does to show what it reads back, after one
+// that it queued. The queued edit is stale when the next buffer brings it, with a load between the two or not.
+TEST(Vst3State, ALoadWinsOverEveryEditThatTheHostMayHaveQueuedBeforeIt) {
+    for (const bool loadBetween : {false, true}) {
+        Vst3Rig rig;
+        std::vector<float> left(kBuffer), right(kBuffer);
+        rig.activate(48000, kBuffer);
+        rig.process(left, right);
+        const std::string poly = rig.saveState();
 
-    rig.controller->setParamNormalized(kParamVoiceMode, kMono);  // and queued for the next buffer
-    ASSERT_TRUE(rig.loadState(poly));
-    rig.controller->setParamNormalized(kParamVoiceMode, kLegato);
-    ASSERT_TRUE(rig.loadState(poly));
-    rig.changes.add(kParamVoiceMode, 0, kMono);
-    rig.process(left, right);
-    rig.host.loop->turn();
-    EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), 0.0);
+        rig.controller->setParamNormalized(kParamVoiceMode, kMono);  // and queued for the next buffer
+        if (loadBetween) {
+            ASSERT_TRUE(rig.loadState(poly));
+        }
+        rig.controller->setParamNormalized(kParamVoiceMode, kLegato);
+        ASSERT_TRUE(rig.loadState(poly));
+        rig.changes.add(kParamVoiceMode, 0, kMono);
+        rig.process(left, right);
+        rig.host.loop->turn();
+        EXPECT_EQ(rig.controller->getParamNormalized(kParamVoiceMode), 0.0) << "load between: " << loadBetween;
+    }
 }
 
 // The edit lands while the last buffer is under way, and the host stops processing before another buffer could carry
