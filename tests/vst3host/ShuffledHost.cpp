@@ -133,8 +133,11 @@ void ShuffledHost::automate() {
 }
 
 void ShuffledHost::save() {
-    const Values shown = shownValues();
+    Values shown = shownValues();
     saved_.push_back(rig_.saveState());
+    // A fold type that reaches the instrument only with the save moves the fold character then, as it would have
+    // done at once while processing was stopped.
+    shown[kParamFoldChar] = rig_.controller->getParamNormalized(kParamFoldChar);
     Stream controllerState;
     EXPECT_EQ(rig_.controller->getState(&controllerState), kResultOk);
     expectSame(freshlyLoaded(saved_.back()), shown, "in a fresh instance loaded from the save");
