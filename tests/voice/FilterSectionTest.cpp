@@ -85,14 +85,14 @@ std::complex<double> svfResponse(FilterMode mode, double cutoffHz, double dampin
 
 double svfModel(std::array<double, 2>& s, double x, double g, double k, FilterMode mode, std::optional<double> drive) {
     const double band = (s[0] + g * (x - s[1])) / (1.0 + g * (g + k)), low = s[1] + g * band;
-    s = {2.0 * band - s[0], 2.0 * low - s[1]};
     if (drive) {
-        const double in = 3.5 * *drive + 0.5, gain = 2.3 * *drive + 0.7;
-        s[0] += std::tanh(in * band) / in - band;
-        for (double& state : s) {
-            const double t = std::tanh(gain * state);
-            state = (t + 0.12 * *drive * (1.0 - t * t)) / gain;
-        }
+        const double gain = 0.2 + 0.4 * *drive;
+        const auto curve = [gain](double v) { return std::tanh(gain * v) / gain; };
+        const auto even = [](double v) { return 0.5 * v * v / (1.0 + 0.25 * v * v); };
+        const double bandState = s[0] + 2.0 * g * curve(x - k * band - low);
+        s = {bandState, s[1] + 2.0 * g * curve(band) + 1.5 * *drive * (even(bandState) - even(s[0]))};
+    } else {
+        s = {2.0 * band - s[0], 2.0 * low - s[1]};
     }
     return std::array{low, x - k * band - low, band, x - k * band}[static_cast<int>(mode)];
 }

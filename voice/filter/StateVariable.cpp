@@ -31,31 +31,46 @@ inline SvfTaps svfTick(float x, const SvfCoefficients& c, int i, SvfIntegrators&
 // of one vector and takes both through their tanh curve at once.
 Float4 bandAndLow(float band, float low) { return Float4{band, low, 0.0f, 0.0f}; }
 
+// The curves bend what drives each integrator, as the stages of an analogue filter do, and leave what the integrators
+// hold alone: a curve on a held value would drain it a little at every step, most of all at low cutoffs. Small signals
+// pass as through the plain form, and the loop keeps the level of what the filter passes.
+constexpr float kCurveGain = 0.2f, kCurveGainPerDrive = 0.4f;
+
+// The low side also takes a share of the change in an even function of the band state, which adds even harmonics.
+// Being a change, it adds up to nothing over a cycle and is gone once the band state is back at rest.
+constexpr float kEvenShare = 1.5f;  // per unit of drive
+template <FloatOrVector T>
+T evenOf(T band) {
+    const T square = band * band;
+    return (0.5f * square) / (1.0f + 0.25f * square);
+}
+
 // What holds for the four steps of one sample.
 class SaturatingStep {
 public:
-    SaturatingStep(const SvfCoefficients& c, int i, float drive)
+    SaturatingStep(const SvfCoefficients& c, const SvfControls& controls, int i, float drive)
         : fromBand_(bandAndLow(c.a1[i], c.a2[i])),
           fromError_(bandAndLow(c.a2[i], c.a3[i])),
-          inputGain_(3.5f * drive + 0.5f),
-          stateGain_(2.3f * drive + 0.7f),
-          limitedShare_(bandAndLow(1.0f, 0.0f) * stateGain_ / inputGain_),
-          inverseStateGain_(1.0f / stateGain_),
-          bias_(0.12f * drive * inverseStateGain_) {}
+          fromBandTap_(bandAndLow(-controls.damping[i], 1.0f)),
+          curveGain_(kCurveGain + kCurveGainPerDrive * drive),
+          step_(bandAndLow(2.0f, 2.0f) * (controls.gain[i] / curveGain_)),
+          evenShare_(bandAndLow(0.0f, kEvenShare * drive)) {}
 
-    // Gives the two outputs. The plain form's new state would be twice the output less the old state; on the band
-    // side, one of those two outputs is softly limited first.
+    // Gives the band and low outputs, as the plain form would from the same state. The plain form's integrators would
+    // take the high-pass and band outputs in; here those pass through the curves first.
     Float4 svfTick4x(float x, Float4& state) const {
         const Float4 carried = fromBand_ * spreadLane<0>(state) + bandAndLow(0.0f, 1.0f) * state;
         const Float4 taps = carried + fromError_ * (x - spreadLane<1>(state));
-        const Float4 unlimited = (bandAndLow(1.0f, 2.0f) * taps - state) * stateGain_;
-        const Float4 t = fastTanh(unlimited + limitedShare_ * fastTanh(inputGain_ * taps));
-        state = (t * inverseStateGain_ + bias_) - (t * bias_) * t;
+        const Float4 band = spreadLane<0>(taps);
+        const Float4 drives = bandAndLow(x, 0.0f) - bandAndLow(1.0f, 0.0f) * spreadLane<1>(taps) + fromBandTap_ * band;
+        const Float4 next = state + step_ * fastTanh(curveGain_ * drives);
+        const Float4 even = evenOf(xsimd::zip_lo(state, next));
+        state = next + evenShare_ * (even - shiftLanesUp<1>(even));
         return taps;
     }
 
 private:
-    Float4 fromBand_, fromError_, inputGain_, stateGain_, limitedShare_, inverseStateGain_, bias_;
+    Float4 fromBand_, fromError_, fromBandTap_, curveGain_, step_, evenShare_;
 };
 
 template <FloatOrVector T>
@@ -106,7 +121,7 @@ void renderSvf4x(SvfState& state, const SvfControls& controls, const Block64& dr
     const SvfCoefficients coefficients(controls);
     Float4 integrators = bandAndLow(state.integrators.band, state.integrators.low);
     for (int i = run.begin; i < run.end; ++i) {
-        const SaturatingStep filter(coefficients, i, drive[i]);
+        const SaturatingStep filter(coefficients, controls, i, drive[i]);
         float* four = &steps[4 * i];
         std::array<float, 4> band, low;
         for (int step = 0; step < 4; ++step) {

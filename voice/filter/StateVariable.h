@@ -29,7 +29,9 @@ struct SvfControls {
 
 void renderSvf(SvfIntegrators& state, const SvfControls& controls, SampleRun run, const Block64& in, Block64& out);
 
-// Both integrators pass through tanh curves, which `drive` steepens and shifts as it goes from 0 to 1.
+// What drives each integrator passes through a tanh curve, which `drive` steepens as it goes from 0 to 1, and the
+// low integrator takes an even share of the band's that adds even harmonics. Small signals pass as through the plain
+// form.
 void renderSvf4x(SvfState& state, const SvfControls& controls, const Block64& drive, SampleRun run, const Block64& in,
                  Block64& out);
 
