@@ -66,5 +66,59 @@ TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
     }
 }
 
+// The level in dB of a bare sine at each of the keys, played one after the other.
+std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
+    constexpr double kNoteSeconds = 0.1;
+    for (std::size_t n = 0; n < keys.size(); ++n) take.note(keys[n], 0.8, n * kNoteSeconds, (n + 1) * kNoteSeconds);
+    const std::vector<float> audio = take.render(keys.size() * kNoteSeconds);
+    std::vector<double> levels;
+    for (std::size_t n = 0; n < keys.size(); ++n)
+        levels.push_back(decibels(rms(take.between(audio, (n + 0.4) * kNoteSeconds, (n + 1.0) * kNoteSeconds))));
+    return levels;
+}
+
+// Each oversampled stage is late, and a stage that is blended with one that is not, or with the other filter, combs
+// the sound wherever the two are half a cycle apart. Whatever a setting does to the level, it does alike at every
+// pitch.
+TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
+    const std::vector<int> keys{45, 76, 83, 88, 93, 98, 102, 106, 110, 118};
+    const std::pair<const char*, Values> filters[] = {
+        {"low-pass", {}},
+        {"ladder", {{kParamFilterTypeA, 1}}},
+        {"saturating notch", {{kParamFilterModeA, 3}, {kParamFilterSat, 0.2}}},
+    };
+    // Each change with the setting it is heard against.
+    struct Change {
+        std::string name;
+        Values setting, change;
+    };
+    std::vector<Change> changes;
+    for (const double drive : {0.01, 0.026, 0.2, 1.0})
+        changes.push_back({"drive A " + std::to_string(drive), {}, {{kParamDriveA, drive}}});
+    changes.push_back({"drive B", {}, {{kParamDriveB, 0.5}}});
+    changes.push_back({"the resonance boost's saturation", {{kParamResonanceA, 0.8}}, {{kParamFilterSat, 0.3}}});
+
+    for (const double rate : {48000.0, 44100.0, 96000.0}) {
+        for (const auto& [filter, settings] : filters) {
+            if (rate != 48000.0 && filter != filters[0].first) continue;
+            for (const double route : {0.0, 1.0}) {
+                Take plain{.sampleRate = rate};
+                plain.set({{kParamCutoffA, 20000}, {kParamFilterRoute, route}}).set(settings);
+                const std::vector<double> plainLevels = levelsOverKeys(plain, keys);
+                for (const Change& c : changes) {
+                    const Take reference = Take(plain).set(c.setting);
+                    const std::vector<double> before =
+                        c.setting.empty() ? plainLevels : levelsOverKeys(reference, keys);
+                    const std::vector<double> after = levelsOverKeys(Take(reference).set(c.change), keys);
+                    for (std::size_t n = 1; n < keys.size(); ++n)
+                        EXPECT_NEAR(after[n] - before[n], after[0] - before[0], 1.0)
+                            << c.name << " after the " << filter << ", route " << route << " at " << rate << " Hz: key "
+                            << keys[n];
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace virela::test

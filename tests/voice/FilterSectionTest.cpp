@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <deque>
 #include <numbers>
 #include <utility>
 
@@ -127,6 +128,7 @@ struct FilterModel {
     LadderModel ladder;
     ReferenceOversampler outer{15, false}, inner{15, false}, doubled{31, true}, clipper{15, false};
     double previous = 0.0, boostRamp = 0.0;
+    std::deque<double> inputs = std::deque<double>(11);
 
     double stateVariable(double x) {
         const double cutoff = std::array{783.0, 1236.0, 1000.0, 1000.0}[static_cast<int>(f.code.mode)] / kRate;
@@ -139,7 +141,11 @@ struct FilterModel {
         if (f.resonance <= 0.7f) return y;
         if (boostRamp == 0.0) ladder.y[4] = y;
         boostRamp = std::min(1.0, boostRamp + 1.0 / 960.0);
-        ladder.step(x, std::tan(pi * 1000.1401 / kRate), 4.6 * f.resonance);
+        // The saturating form is 9.75 samples late, and the boost waits for it.
+        inputs.pop_back();
+        inputs.push_front(x);
+        const double late = f.saturation > 0.0f ? std::lerp(inputs[9], inputs[10], 0.75) : x;
+        ladder.step(late, std::tan(pi * 1000.1401 / kRate), 4.6 * f.resonance);
         return std::lerp(y, ladder.y[4], (f.resonance - 0.7) / 0.3 * boostRamp);
     }
 
@@ -160,8 +166,8 @@ struct FilterModel {
         const auto clip = [d](double u) {
             return std::sin(std::atan((0.9 * u + 0.5) * d)) - std::sin(std::atan(0.5 * d));
         };
-        const double clipped = clipper(y, clip) * (0.15 * d + 0.5) / (0.6 * d + 1.0) / clip(0.5);
-        return std::lerp(y, clipped, std::min(1.0, (d - 0.001) * 20.0));
+        const double level = (0.15 * d + 0.5) / (0.6 * d + 1.0) / clip(0.5), share = std::min(1.0, (d - 0.001) * 20.0);
+        return clipper(y, [&](double u) { return std::lerp(u, clip(u) * level, share); });
     }
 };
 
@@ -170,9 +176,13 @@ TEST(FilterSection, EveryFormFollowsItsEquations) {
         FilterType type;
         float resonance, saturation, drive;
     };
-    const Case cases[] = {{StateVariable, 0.3f, 0, 0},     {StateVariable, 0.6f, 0.6f, 0},
-                          {StateVariable, 0.1f, 0.01f, 1}, {StateVariable, 0.85f, 0, 0.02f},
-                          {Ladder, 0.2f, 0, 0.5f},         {Ladder, 0.8f, 1, 0}};
+    const Case cases[] = {{StateVariable, 0.3f, 0, 0},
+                          {StateVariable, 0.6f, 0.6f, 0},
+                          {StateVariable, 0.1f, 0.01f, 1},
+                          {StateVariable, 0.85f, 0, 0.02f},
+                          {StateVariable, 0.9f, 0.3f, 0},
+                          {Ladder, 0.2f, 0, 0.5f},
+                          {Ladder, 0.8f, 1, 0}};
     for (const Case& c : cases) {
         for (const FilterMode mode : {LowPass, HighPass, BandPass, Notch}) {
             FilterRig rig{

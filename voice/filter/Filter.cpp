@@ -4,6 +4,7 @@
 
 #include "base/Saturate.h"
 #include "dsp/BlockMath.h"
+#include "dsp/History.h"
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
 
@@ -27,15 +28,16 @@ Block64 scaled(Block64 block, float gain) { return block *= gain; }
 
 }  // namespace
 
-Block64 delayBy(const Block64& samples, const LatencyHistory& history, const Block64& in) {
-    std::array<float, kLadderLatency + kBlockSize> line;
+Block64 delayBy(const Block64& samples, std::span<const float> history, const Block64& in) {
+    const int length = static_cast<int>(history.size());
+    std::array<float, kLongestLatency + kBlockSize> line;
     std::ranges::copy(in, std::ranges::copy(history, line.begin()).out);
 
     Block64 out;
     for (int i = 0; i < kBlockSize; ++i) {
-        const float delay = clampTo(samples[i], 0.0f, kLadderLatency);
-        const int whole = std::min(saturateCast<int>(delay), kLadderLatency - 1);
-        const float* newer = &line[kLadderLatency + i - whole];
+        const float delay = clampTo(samples[i], 0.0f, static_cast<float>(length));
+        const int whole = std::min(saturateCast<int>(delay), length - 1);
+        const float* newer = &line[length + i - whole];
         out[i] = blend(newer[0], newer[-1], delay - static_cast<float>(whole));
     }
     return out;
@@ -46,6 +48,7 @@ FilterPass::FilterPass(FilterState& state, const FilterInputs& in, const FilterN
     selectCode();
     settleCutoff(note);
     settleSaturation();
+    drivePresence_ = settleDrivePresence(state_.softClip, in_.drive, rampStep_, timing_.startsNote());
 }
 
 // A type starts from silence when it takes over, whether at once with a note or through a crossfade.
@@ -117,8 +120,9 @@ Block64 FilterPass::switchLatency() const {
 }
 
 Block64 FilterPass::latency() const {
-    if (!switchesType() && state_.code.to().type == FilterType::Ladder) return Block64::filled(kLadderLatency);
-    const Block64 own = scaled(saturationRamp_, kSaturatingSvfLatency);
+    Block64 own = scaled(drivePresence_, kDriveLatency);
+    if (!switchesType() && state_.code.to().type == FilterType::Ladder) return own += float{kLadderLatency};
+    addScaled(own, saturationRamp_, kSaturatingSvfLatency);
     return switchesType() ? own + switchLatency() : own;
 }
 
@@ -150,7 +154,7 @@ Block64 FilterPass::voicedCutoff(const ModeBlend& modes, const Block64& damping)
 }
 
 // Each form runs only while it is heard, and starts from silence when it comes back.
-void FilterPass::runStateVariable(const Block64& in, Block64& out) {
+void FilterPass::runStateVariable(const Block64& in, const LatencyHistory& history, Block64& out) {
     const ModeBlend modes = modesOf(FilterType::StateVariable);
     const Block64 damping = mapBlock([](Float4 r) { return maxOf(1.0f - r, Float4(kLowestDamping)); }, in_.resonance);
     const Block64 cutoff = voicedCutoff(modes, damping);
@@ -172,7 +176,10 @@ void FilterPass::runStateVariable(const Block64& in, Block64& out) {
             for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationRamp_[i]);
         });
 
-    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_, in, out);
+    // The boost's ladder runs at the sample rate, and waits for the saturating form.
+    const bool late = peakOf(saturationRamp_) > 0.0f;
+    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_,
+                   late ? delayBy(scaled(saturationRamp_, kSaturatingSvfLatency), history, in) : in, out);
 }
 
 void FilterPass::runLadder(const Block64& in, Block64& out) {
@@ -182,8 +189,8 @@ void FilterPass::runLadder(const Block64& in, Block64& out) {
 }
 
 // The two types are crossfaded only while they are in line, or they would comb.
-void FilterPass::runTypeSwitch(const Block64& in, Block64& out) {
-    runStateVariable(delayBy(switchLatency(), state_.ladder.toDoubleRate.history(), in), out);
+void FilterPass::runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out) {
+    runStateVariable(delayBy(switchLatency(), state_.ladder.toDoubleRate.history(), in), history, out);
     Block64 ladder;
     runLadder(in, ladder);
     out = mapBlock(
@@ -194,17 +201,20 @@ void FilterPass::runTypeSwitch(const Block64& in, Block64& out) {
 }
 
 void FilterPass::process(Block64& signal) {
+    const LatencyHistory history = state_.input;
+    appendToHistory(state_.input, signal.samples);
+
     Block64 filtered;
     if (switchesType())
-        runTypeSwitch(signal, filtered);
+        runTypeSwitch(signal, history, filtered);
     else if (state_.code.to().type == FilterType::Ladder)
         runLadder(signal, filtered);
     else
-        runStateVariable(signal, filtered);
+        runStateVariable(signal, history, filtered);
     state_.code.finishBlock();
 
     signal = filtered;
-    applyFilterDrive(state_.softClip, in_.drive, rampStep_, signal);
+    applyFilterDrive(state_.softClip, in_.drive, drivePresence_, signal);
 }
 
 }  // namespace virela

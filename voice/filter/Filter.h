@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "dsp/ChoiceSwitch.h"
 #include "osc/OscInputs.h"
@@ -11,6 +12,13 @@
 #include "voice/filter/StateVariable.h"
 
 namespace virela {
+
+// The latest input of a stage, as much as the longest latency needs: the ladder's and the drive's after it.
+inline constexpr int kLongestLatency = 22;  // samples
+using LatencyHistory = std::array<float, kLongestLatency>;
+
+// Delays a block by up to the length of the history before it, with linear interpolation.
+Block64 delayBy(const Block64& samples, std::span<const float> history, const Block64& in);
 
 // One of a voice's two filters. Audio thread only.
 struct FilterState {
@@ -25,6 +33,7 @@ struct FilterState {
     ResonanceBoost boost;
     LadderState ladder;
     SoftClipState softClip;
+    LatencyHistory input{};  // lines the resonance boost up with the saturating form
 };
 
 struct FilterInputs {
@@ -46,12 +55,6 @@ struct FilterNote {
     const RatioLockSet& allowedRatios;
     bool freshState;
 };
-
-// The latest input of a stage, as much as the longest latency needs.
-using LatencyHistory = std::array<float, kLadderLatency>;
-
-// Delays a block by up to the length of its history, with linear interpolation.
-Block64 delayBy(const Block64& samples, const LatencyHistory& history, const Block64& in);
 
 // One block of one filter. Constructing it settles the controls, so that its latency is known before it runs.
 class FilterPass {
@@ -76,9 +79,9 @@ private:
     ModeBlend modesOf(FilterType type) const;
     Block64 voicedCutoff(const ModeBlend& modes, const Block64& damping) const;
 
-    void runStateVariable(const Block64& in, Block64& out);
+    void runStateVariable(const Block64& in, const LatencyHistory& history, Block64& out);
     void runLadder(const Block64& in, Block64& out);
-    void runTypeSwitch(const Block64& in, Block64& out);
+    void runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out);
 
     FilterState& state_;
     const FilterInputs& in_;
@@ -89,6 +92,7 @@ private:
     float keyTrackFactor_ = 1.0f;
     Block64 cutoff_;  // Hz
     Block64 saturation_, saturationRamp_;
+    Block64 drivePresence_;
     float startRamp_ = 0.0f;  // the saturation ramp just before the block
 };
 

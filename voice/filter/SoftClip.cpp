@@ -1,14 +1,17 @@
 #include "voice/filter/SoftClip.h"
 
+#include "dsp/BlockMath.h"
 #include "dsp/Float4.h"
 #include "dsp/Math.h"
-#include "voice/filter/SampleRun.h"
 
 namespace virela {
 namespace {
 
 constexpr float kNoDrive = 0.001f;
 constexpr float kGainPerDrive = 0.9f, kBiasPerDrive = 0.5f;
+constexpr float kFullFromDrive = 20.0f;  // per unit of drive above none: the clipped share reaches 1 at 0.051
+
+bool drives(float drive) { return drive > kNoDrive; }
 
 template <FloatOrVector T>
 T clipCurve(T x, T drive) {
@@ -16,45 +19,59 @@ T clipCurve(T x, T drive) {
     return biased / sqrtOf(biased * biased + 1.0f);
 }
 
-// Silence stays silent, and an input of 0.5 comes out at a level that falls only a little with the drive.
-void softClip2x(SoftClipState& state, const Block64& drive, SampleRun run, const Block64& in, Block64& out) {
-    const Block64 offset = mapBlock([](Float4 d) { return clipCurve(Float4(0.0f), d); }, drive);
+// Silence stays silent, and an input of 0.5 comes out at a level that falls only a little with the drive. The clipped
+// and the clean signal are blended at twice the rate, where they are in line.
+void softClip2x(SoftClipState& state, const Block64& drive, const Block64& in, Block64& out) {
+    const Block64 curve = mapBlock([](Float4 d) { return maxOf(d, Float4(kNoDrive)); }, drive);
+    const Block64 offset = mapBlock([](Float4 d) { return clipCurve(Float4(0.0f), d); }, curve);
     const Block64 level = mapBlock(
         [](Float4 d, Float4 atRest) {
             return (0.15f * d + 0.5f) / ((0.6f * d + 1.0f) * (clipCurve(Float4(0.5f), d) - atRest));
         },
-        drive, offset);
-    const OversampledBlock<2> drives = holdForTwoSteps(drive), offsets = holdForTwoSteps(offset),
-                              levels = holdForTwoSteps(level);
+        curve, offset);
+    const Block64 clippedShare =
+        mapBlock([](Float4 d) { return clampTo((d - kNoDrive) * kFullFromDrive, 0.0f, 1.0f); }, drive);
+    const OversampledBlock<2> drives = holdForTwoSteps(curve), offsets = holdForTwoSteps(offset),
+                              levels = holdForTwoSteps(level), shares = holdForTwoSteps(clippedShare);
 
     OversampledBlock<2> steps;
-    state.toDoubleRate.process(run.of(in), &steps[2 * run.begin]);
-    forEachVector(2 * run.size(), [&]<typename T>(int step) {
-        const int i = 2 * run.begin + step;
-        const T clipped = clipCurve(load<T>(&steps[i]), load<T>(&drives[i]));
-        store(&steps[i], (clipped - load<T>(&offsets[i])) * load<T>(&levels[i]));
+    state.toDoubleRate.process(in.samples, steps.data());
+    forEachVector(2 * kBlockSize, [&]<typename T>(int i) {
+        const T x = load<T>(&steps[i]);
+        const T clipped = (clipCurve(x, load<T>(&drives[i])) - load<T>(&offsets[i])) * load<T>(&levels[i]);
+        store(&steps[i], blend(x, clipped, load<T>(&shares[i])));
     });
-    state.fromDoubleRate.process(&steps[2 * run.begin], run.of(out));
+    state.fromDoubleRate.process(steps.data(), out.samples);
 }
 
 }  // namespace
 
-void applyFilterDrive(SoftClipState& state, const Block64& drive, float rampStep, Block64& signal) {
-    const auto drives = [](float value) { return value > kNoDrive; };
-    forEachRun(drive, drives, [&](SampleRun run) {
-        Block64 clipped;
-        softClip2x(state, drive, run, signal, clipped);
+Block64 settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote) {
+    if (startsNote) state.presence = drives(drive.first()) ? 1.0f : 0.0f;
+    const bool steady = state.presence == 0.0f ? !drives(peakOf(drive)) : state.presence == 1.0f && isConstant(drive);
+    if (steady && drives(drive.first()) == (state.presence == 1.0f)) return Block64::filled(state.presence);
 
-        const float startRamp = run.begin == 0 ? state.ramp : 0.0f;
-        const auto rampAfter = [&](int samples) {
-            return minOf(startRamp + static_cast<float>(samples) * rampStep, 1.0f);
-        };
-        for (int i = run.begin; i < run.end; ++i)
-            signal[i] =
-                blend(signal[i], clipped[i], minOf(rampAfter(i - run.begin + 1), (drive[i] - kNoDrive) * 20.0f));
-        state.ramp = rampAfter(run.size());
-    });
-    if (!drives(drive.last())) state.ramp = 0.0f;
+    Block64 presence;
+    float now = state.presence;
+    for (int i = 0; i < kBlockSize; ++i)
+        presence[i] = now = clamp01(drives(drive[i]) ? now + rampStep : now - rampStep);
+    state.presence = now;
+    return presence;
+}
+
+// The stage switches in and out only in silence of its own, so its half-bands need no more than the latest input.
+void applyFilterDrive(SoftClipState& state, const Block64& drive, const Block64& presence, Block64& signal) {
+    if (peakOf(presence) <= 0.0f) {
+        state.toDoubleRate.skip(signal.samples);
+        state.running = false;
+        return;
+    }
+    if (!state.running) state.fromDoubleRate = {};
+    state.running = true;
+
+    Block64 staged;
+    softClip2x(state, drive, signal, staged);
+    signal = mapBlock(blend<Float4>, signal, staged, presence);
 }
 
 }  // namespace virela
