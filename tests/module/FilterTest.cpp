@@ -66,6 +66,20 @@ TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
     }
 }
 
+TEST(Filters, SaturationAddsHarmonicsAsItRises) {
+    // The note sits near the cutoff, where the filter works hardest.
+    double lastDb = -200.0;
+    for (const double saturation : {0.0, 0.25, 1.0}) {
+        Take take;
+        const std::vector<float> audio =
+            take.set({{kParamCutoffA, 200}, {kParamFilterSat, saturation}}).note(45, 0.8).render(0.6);
+        const Spectrum spectrum(take.between(audio, 0.2, 0.6), take.sampleRate);
+        const double secondDb = decibels(spectrum.peakAmplitude(210, 230) / spectrum.peakAmplitude(100, 120));
+        EXPECT_GT(secondDb, lastDb + 6.0) << "saturation " << saturation;
+        lastDb = secondDb;
+    }
+}
+
 // The level in dB of a bare sine at each of the keys, played one after the other.
 std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
     constexpr double kNoteSeconds = 0.1;
