@@ -59,7 +59,8 @@ Block64 settleDrivePresence(SoftClipState& state, const Block64& drive, float ra
     return presence;
 }
 
-// The stage switches in and out only in silence of its own, so its half-bands need no more than the latest input.
+// While the stage is not heard its first half-band keeps up with the input, so that it can take over seamlessly; what
+// the second one held by then is stale.
 void applyFilterDrive(SoftClipState& state, const Block64& drive, const Block64& presence, Block64& signal) {
     if (peakOf(presence) <= 0.0f) {
         state.toDoubleRate.skip(signal.samples);
