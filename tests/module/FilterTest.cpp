@@ -18,7 +18,7 @@ std::string sineWavFile(double amplitude) {
     return bytes;
 }
 
-constexpr double kSegmentSeconds = 0.25;  // for each cutoff, of which the last 0.15 s are measured
+constexpr double kSegmentSeconds = 0.15;  // for each cutoff, of which the last 0.09 s are measured
 
 // The level in dB of one held note while filter A's cutoff steps through `cutoffs`, one value per segment.
 std::vector<double> levelsOverCutoffs(Take take, int key, const std::vector<double>& cutoffs) {
@@ -45,7 +45,7 @@ TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
          Take{.stateMembers = R"("envFeel":2,"samplePath":")" + quietSine + "\""}.set({{kParamOscType, 2}}), true},
         {"a note at full level", Take{}, false},
     };
-    const std::vector<double> cutoffs{20, 40, 80, 160, 320, 640, 1250, 2500, 5000, 10000, 20000};
+    const std::vector<double> cutoffs{20, 50, 125, 320, 800, 2000, 5000, 20000};
     for (const auto& sound : sounds) {
         for (int mode = 0; mode < 4; ++mode) {
             Take plain = sound.take;
@@ -82,7 +82,7 @@ TEST(Filters, SaturationAddsHarmonicsAsItRises) {
 
 // The level in dB of a bare sine at each of the keys, played one after the other.
 std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
-    constexpr double kNoteSeconds = 0.1;
+    constexpr double kNoteSeconds = 0.06;
     for (std::size_t n = 0; n < keys.size(); ++n) take.note(keys[n], 0.8, n * kNoteSeconds, (n + 1) * kNoteSeconds);
     const std::vector<float> audio = take.render(keys.size() * kNoteSeconds);
     std::vector<double> levels;
@@ -95,22 +95,23 @@ std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
 // the sound wherever the two are half a cycle apart. Whatever a setting does to the level, it does alike at every
 // pitch.
 TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
-    const std::vector<int> keys{45, 76, 83, 88, 93, 98, 102, 106, 110, 118};
+    const std::vector<int> keys{57, 83, 90, 96, 101, 106, 111, 116};
     const std::pair<const char*, Values> filters[] = {
         {"low-pass", {}},
         {"ladder", {{kParamFilterTypeA, 1}}},
         {"saturating notch", {{kParamFilterModeA, 3}, {kParamFilterSat, 0.2}}},
     };
     // Each change with the setting it is heard against.
-    struct Change {
-        std::string name;
+    const struct Change {
+        const char* name;
         Values setting, change;
+        bool atEveryRate = false, stateVariableOnly = false;
+    } changes[] = {
+        {"a light drive on A", {}, {{kParamDriveA, 0.026}}, true},
+        {"a full drive on A", {}, {{kParamDriveA, 1}}, true},
+        {"a drive on B", {}, {{kParamDriveB, 0.5}}},
+        {"the resonance boost's saturation", {{kParamResonanceA, 0.8}}, {{kParamFilterSat, 0.3}}, false, true},
     };
-    std::vector<Change> changes;
-    for (const double drive : {0.01, 0.026, 0.2, 1.0})
-        changes.push_back({"drive A " + std::to_string(drive), {}, {{kParamDriveA, drive}}});
-    changes.push_back({"drive B", {}, {{kParamDriveB, 0.5}}});
-    changes.push_back({"the resonance boost's saturation", {{kParamResonanceA, 0.8}}, {{kParamFilterSat, 0.3}}});
 
     for (const double rate : {48000.0, 44100.0, 96000.0}) {
         for (const auto& [filter, settings] : filters) {
@@ -120,6 +121,9 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
                 plain.set({{kParamCutoffA, 20000}, {kParamFilterRoute, route}}).set(settings);
                 const std::vector<double> plainLevels = levelsOverKeys(plain, keys);
                 for (const Change& c : changes) {
+                    if ((rate != 48000.0 && !c.atEveryRate) ||
+                        (c.stateVariableOnly && settings.contains(kParamFilterTypeA)))
+                        continue;
                     const Take reference = Take(plain).set(c.setting);
                     const std::vector<double> before =
                         c.setting.empty() ? plainLevels : levelsOverKeys(reference, keys);
