@@ -120,7 +120,7 @@ Block64 FilterPass::switchLatency() const {
 }
 
 Block64 FilterPass::latency() const {
-    Block64 own = scaled(drivePresence_, kDriveLatency);
+    Block64 own = scaled(drivePresence_.share, kDriveLatency);
     if (!switchesType() && state_.code.to().type == FilterType::Ladder) return own += float{kLadderLatency};
     addScaled(own, saturationRamp_, kSaturatingSvfLatency);
     return switchesType() ? own + switchLatency() : own;
@@ -166,9 +166,11 @@ void FilterPass::runStateVariable(const Block64& in, const LatencyHistory& histo
             if (rampBefore(run) >= 1.0f) state_.plain = {};
             renderSvf(state_.plain, {integratorGains(cutoff, 1.0f), damping, modes}, run, in, out);
         });
+    bool saturates = false;
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp > 0.0f; },
         [&](SampleRun run) {
+            saturates = true;
             if (rampBefore(run) <= 0.0f) state_.saturating = {};
             Block64 saturated;
             renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run, in,
@@ -177,9 +179,8 @@ void FilterPass::runStateVariable(const Block64& in, const LatencyHistory& histo
         });
 
     // The boost's ladder runs at the sample rate, and waits for the saturating form.
-    const bool late = peakOf(saturationRamp_) > 0.0f;
     boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_,
-                   late ? delayBy(scaled(saturationRamp_, kSaturatingSvfLatency), history, in) : in, out);
+                   saturates ? delayBy(scaled(saturationRamp_, kSaturatingSvfLatency), history, in) : in, out);
 }
 
 void FilterPass::runLadder(const Block64& in, Block64& out) {

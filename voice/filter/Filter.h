@@ -92,7 +92,7 @@ private:
     float keyTrackFactor_ = 1.0f;
     Block64 cutoff_;  // Hz
     Block64 saturation_, saturationRamp_;
-    Block64 drivePresence_;
+    DrivePresence drivePresence_;
     float startRamp_ = 0.0f;  // the saturation ramp just before the block
 };
 

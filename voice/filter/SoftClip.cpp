@@ -46,23 +46,24 @@ void softClip2x(SoftClipState& state, const Block64& drive, const Block64& in, B
 
 }  // namespace
 
-Block64 settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote) {
+DrivePresence settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote) {
     if (startsNote) state.presence = drives(drive.first()) ? 1.0f : 0.0f;
     const bool steady = state.presence == 0.0f ? !drives(peakOf(drive)) : state.presence == 1.0f && isConstant(drive);
-    if (steady && drives(drive.first()) == (state.presence == 1.0f)) return Block64::filled(state.presence);
+    if (steady && drives(drive.first()) == (state.presence == 1.0f))
+        return {Block64::filled(state.presence), state.presence > 0.0f};
 
-    Block64 presence;
+    DrivePresence presence{.heard = true};
     float now = state.presence;
     for (int i = 0; i < kBlockSize; ++i)
-        presence[i] = now = clamp01(drives(drive[i]) ? now + rampStep : now - rampStep);
+        presence.share[i] = now = clamp01(drives(drive[i]) ? now + rampStep : now - rampStep);
     state.presence = now;
     return presence;
 }
 
 // While the stage is not heard its first half-band keeps up with the input, so that it can take over seamlessly; what
 // the second one held by then is stale.
-void applyFilterDrive(SoftClipState& state, const Block64& drive, const Block64& presence, Block64& signal) {
-    if (peakOf(presence) <= 0.0f) {
+void applyFilterDrive(SoftClipState& state, const Block64& drive, const DrivePresence& presence, Block64& signal) {
+    if (!presence.heard) {
         state.toDoubleRate.skip(signal.samples);
         state.running = false;
         return;
@@ -72,7 +73,7 @@ void applyFilterDrive(SoftClipState& state, const Block64& drive, const Block64&
 
     Block64 staged;
     softClip2x(state, drive, signal, staged);
-    signal = mapBlock(blend<Float4>, signal, staged, presence);
+    signal = mapBlock(blend<Float4>, signal, staged, presence.share);
 }
 
 }  // namespace virela

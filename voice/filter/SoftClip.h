@@ -17,8 +17,12 @@ struct SoftClipState {
 inline constexpr float kDriveLatency = 6.5f;  // samples
 
 // How much of the stage the output takes at each sample. At a note the stage is in or out at once.
-Block64 settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote);
+struct DrivePresence {
+    Block64 share;
+    bool heard;  // at some sample of the block
+};
+DrivePresence settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote);
 
-void applyFilterDrive(SoftClipState& state, const Block64& drive, const Block64& presence, Block64& signal);
+void applyFilterDrive(SoftClipState& state, const Block64& drive, const DrivePresence& presence, Block64& signal);
 
 }  // namespace virela
