@@ -199,6 +199,16 @@ TEST(FilterSection, EveryFormFollowsItsEquations) {
     }
 }
 
+TEST(FilterSection, SaturationLeavesNothingInTheFilterOnceTheSoundStops) {
+    for (const FilterMode mode : {LowPass, BandPass}) {
+        FilterRig rig{.a = {{StateVariable, mode}, 200.0f, 0.1f, 1.0f}, .hz = 110.0, .level = 0.86};
+        rig.render(40);
+        rig.level = 0.0;
+        rig.render(100);
+        EXPECT_LT(peak(rig.render(1)), 1e-5) << static_cast<int>(mode);
+    }
+}
+
 TEST(FilterSection, CutoffIsVoicedAndTracksTheKey) {
     struct Case {
         FilterMode mode;
