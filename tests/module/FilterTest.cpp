@@ -138,5 +138,15 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
     }
 }
 
+TEST(Filters, TheDriveComesInAndGoesOutWithoutCombing) {
+    // At this pitch the drive's half-bands are half a cycle late.
+    Take take;
+    take.set({{kParamCutoffA, 20000}}).note(106, 0.8).change(0.2, kParamDriveA, 0.3).change(0.4, kParamDriveA, 0);
+    const std::vector<float> audio = take.render(0.6);
+    const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
+    for (double from = 0.1; from < 0.6; from += 0.002)
+        EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0) << from << " s";
+}
+
 }  // namespace
 }  // namespace virela::test

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Saturate.h"
 #include "dsp/BlockMath.h"
 #include "dsp/History.h"
 #include "dsp/Math.h"
@@ -28,27 +27,12 @@ Block64 scaled(Block64 block, float gain) { return block *= gain; }
 
 }  // namespace
 
-Block64 delayBy(const Block64& samples, std::span<const float> history, const Block64& in) {
-    const int length = static_cast<int>(history.size());
-    std::array<float, kLongestLatency + kBlockSize> line;
-    std::ranges::copy(in, std::ranges::copy(history, line.begin()).out);
-
-    Block64 out;
-    for (int i = 0; i < kBlockSize; ++i) {
-        const float delay = clampTo(samples[i], 0.0f, static_cast<float>(length));
-        const int whole = std::min(saturateCast<int>(delay), length - 1);
-        const float* newer = &line[length + i - whole];
-        out[i] = blend(newer[0], newer[-1], delay - static_cast<float>(whole));
-    }
-    return out;
-}
-
 FilterPass::FilterPass(FilterState& state, const FilterInputs& in, const FilterNote& note)
     : state_(state), in_(in), timing_(note.timing), rampStep_(1.0f / (kRampSeconds * note.timing.sampleRate)) {
     selectCode();
     settleCutoff(note);
     settleSaturation();
-    drivePresence_ = settleDrivePresence(state_.softClip, in_.drive, rampStep_, timing_.startsNote());
+    settleDrivePresence(state_.softClip, in_.drive, rampStep_, timing_.startsNote(), drivePresence_);
 }
 
 // A type starts from silence when it takes over, whether at once with a note or through a crossfade.
@@ -120,7 +104,7 @@ Block64 FilterPass::switchLatency() const {
 }
 
 Block64 FilterPass::latency() const {
-    Block64 own = scaled(drivePresence_.share, kDriveLatency);
+    Block64 own = drivePresence_.latency();
     if (!switchesType() && state_.code.to().type == FilterType::Ladder) return own += float{kLadderLatency};
     addScaled(own, saturationRamp_, kSaturatingSvfLatency);
     return switchesType() ? own + switchLatency() : own;

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <optional>
-#include <span>
 
 #include "dsp/ChoiceSwitch.h"
 #include "osc/OscInputs.h"
 #include "voice/filter/Cutoff.h"
 #include "voice/filter/Ladder.h"
+#include "voice/filter/Lateness.h"
 #include "voice/filter/SoftClip.h"
 #include "voice/filter/StateVariable.h"
 
@@ -16,9 +16,6 @@ namespace virela {
 // The latest input of a stage, as much as the longest latency needs: the ladder's and the drive's after it.
 inline constexpr int kLongestLatency = 22;  // samples
 using LatencyHistory = std::array<float, kLongestLatency>;
-
-// Delays a block by up to the length of the history before it, with linear interpolation.
-Block64 delayBy(const Block64& samples, std::span<const float> history, const Block64& in);
 
 // One of a voice's two filters. Audio thread only.
 struct FilterState {

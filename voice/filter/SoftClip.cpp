@@ -3,6 +3,8 @@
 #include "dsp/BlockMath.h"
 #include "dsp/Float4.h"
 #include "dsp/Math.h"
+#include "dsp/VectorMath.h"
+#include "voice/filter/Lateness.h"
 
 namespace virela {
 namespace {
@@ -46,34 +48,53 @@ void softClip2x(SoftClipState& state, const Block64& drive, const Block64& in, B
 
 }  // namespace
 
-DrivePresence settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote) {
-    if (startsNote) state.presence = drives(drive.first()) ? 1.0f : 0.0f;
-    const bool steady = state.presence == 0.0f ? !drives(peakOf(drive)) : state.presence == 1.0f && isConstant(drive);
-    if (steady && drives(drive.first()) == (state.presence == 1.0f))
-        return {Block64::filled(state.presence), state.presence > 0.0f};
-
-    DrivePresence presence{.heard = true};
-    float now = state.presence;
-    for (int i = 0; i < kBlockSize; ++i)
-        presence.share[i] = now = clamp01(drives(drive[i]) ? now + rampStep : now - rampStep);
-    state.presence = now;
-    return presence;
+Block64 DrivePresence::latency() const {
+    if (whole || !late) return Block64::filled(whole ? kDriveLatency : 0.0f);
+    Block64 samples = lateness;
+    return samples *= kDriveLatency;
 }
 
-// While the stage is not heard its first half-band keeps up with the input, so that it can take over seamlessly; what
-// the second one held by then is stale.
+void settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote,
+                         DrivePresence& presence) {
+    if (startsNote) state.presence = drives(drive.first()) ? 1.0f : 0.0f;
+    const bool steady = state.presence == 0.0f ? !drives(peakOf(drive)) : state.presence == 1.0f && isConstant(drive);
+    if (steady && drives(drive.first()) == (state.presence == 1.0f)) {
+        presence.late = presence.staged = presence.whole = state.presence > 0.0f;
+        return;
+    }
+
+    Block64 position;
+    float now = state.presence;
+    for (int i = 0; i < kBlockSize; ++i)
+        position[i] = now = clamp01(drives(drive[i]) ? now + rampStep : now - rampStep);
+    state.presence = now;
+
+    presence.lateness = mapBlock([](Float4 p) { return fastRaisedCosine(minOf(2.0f * p, Float4(1.0f))); }, position);
+    presence.share =
+        mapBlock([](Float4 p) { return fastRaisedCosine(clampTo(2.0f * p - 1.0f, 0.0f, 1.0f)); }, position);
+    presence.late = peakOf(position) > 0.0f;
+    presence.staged = peakOf(presence.share) > 0.0f;
+    presence.whole = false;
+}
+
+// While the stage is not heard its first half-band keeps up with the input, which the clean signal's delay reads and
+// from which the stage can take over seamlessly; what the second one held by then is stale.
 void applyFilterDrive(SoftClipState& state, const Block64& drive, const DrivePresence& presence, Block64& signal) {
-    if (!presence.heard) {
-        state.toDoubleRate.skip(signal.samples);
+    const auto waited = [&] { return delayBy(presence.latency(), state.toDoubleRate.history(), signal); };
+    if (!presence.staged) {
+        const Block64 in = signal;
+        if (presence.late) signal = waited();
+        state.toDoubleRate.skip(in.samples);
         state.running = false;
         return;
     }
+
+    const Block64 clean = presence.whole ? Block64{} : waited();
     if (!state.running) state.fromDoubleRate = {};
     state.running = true;
-
     Block64 staged;
     softClip2x(state, drive, signal, staged);
-    signal = mapBlock(blend<Float4>, signal, staged, presence.share);
+    signal = presence.whole ? staged : mapBlock(blend<Float4>, clean, staged, presence.share);
 }
 
 }  // namespace virela

@@ -16,12 +16,17 @@ struct SoftClipState {
 // clipped and the clean signal stay in line.
 inline constexpr float kDriveLatency = 6.5f;  // samples
 
-// How much of the stage the output takes at each sample. At a note the stage is in or out at once.
+// How the stage comes in: in the first half of its fade the clean signal slides back until it is in line with the
+// stage, in the second half the stage takes over. It leaves the same way backwards. At a note it is in or out at once.
 struct DrivePresence {
-    Block64 share;
-    bool heard;  // at some sample of the block
+    bool late = false, staged = false, whole = false;  // at some sample, at some sample, at every sample
+    Block64 lateness;  // of the output, as a share of the stage's; kept only while the stage fades
+    Block64 share;     // of the stage in the output; the same
+
+    Block64 latency() const;  // in samples
 };
-DrivePresence settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote);
+void settleDrivePresence(SoftClipState& state, const Block64& drive, float rampStep, bool startsNote,
+                         DrivePresence& presence);
 
 void applyFilterDrive(SoftClipState& state, const Block64& drive, const DrivePresence& presence, Block64& signal);
 
