@@ -138,14 +138,21 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
     }
 }
 
-TEST(Filters, TheDriveComesInAndGoesOutWithoutCombing) {
-    // At this pitch the drive's half-bands are half a cycle late.
-    Take take;
-    take.set({{kParamCutoffA, 20000}}).note(106, 0.8).change(0.2, kParamDriveA, 0.3).change(0.4, kParamDriveA, 0);
-    const std::vector<float> audio = take.render(0.6);
-    const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
-    for (double from = 0.1; from < 0.6; from += 0.002)
-        EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0) << from << " s";
+TEST(Filters, DriveAndSaturationComeInAndGoOutWithoutCombing) {
+    // At these pitches the oversampled stage is half a cycle late.
+    const struct {
+        ParamId param;
+        int key;
+    } cases[] = {{kParamDriveA, 106}, {kParamFilterSat, 99}};
+    for (const auto& [param, key] : cases) {
+        Take take;
+        take.set({{kParamCutoffA, 20000}}).note(key, 0.8).change(0.2, param, 0.3).change(0.4, param, 0);
+        const std::vector<float> audio = take.render(0.6);
+        const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
+        for (double from = 0.1; from < 0.6; from += 0.002)
+            EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0)
+                << paramKeys[param] << " at " << from << " s";
+    }
 }
 
 }  // namespace

@@ -77,12 +77,24 @@ void FilterPass::settleSaturation() {
     const auto wantedAt = [&](int i) { return saturates(in_.saturationMod ? saturation_[i] : amount) ? 1.0f : 0.0f; };
     float ramp = startRamp_ = jumps ? wantedAt(0) : state_.saturationRamp;
     if (!in_.saturationMod && ramp == wantedAt(0)) {
+        // Either form alone.
         saturationRamp_.fill(ramp);
-    } else {
-        for (int i = 0; i < kBlockSize; ++i)
-            saturationRamp_[i] = ramp = clamp01(wantedAt(i) > 0.0f ? ramp + rampStep_ : ramp - rampStep_);
+        saturationLateness_.fill(ramp);
+        saturationShare_.fill(ramp);
+        saturationLate_ = ramp > 0.0f;
+        state_.saturationRamp = ramp;
+        return;
     }
+    for (int i = 0; i < kBlockSize; ++i)
+        saturationRamp_[i] = ramp = clamp01(wantedAt(i) > 0.0f ? ramp + rampStep_ : ramp - rampStep_);
     state_.saturationRamp = ramp;
+
+    // The way in: first the plain form slides back into line with the saturating one, then that one takes over.
+    saturationLateness_ =
+        mapBlock([](Float4 r) { return fastRaisedCosine(minOf(2.0f * r, Float4(1.0f))); }, saturationRamp_);
+    saturationShare_ =
+        mapBlock([](Float4 r) { return fastRaisedCosine(clampTo(2.0f * r - 1.0f, 0.0f, 1.0f)); }, saturationRamp_);
+    saturationLate_ = peakOf(saturationRamp_) > 0.0f;
 }
 
 bool FilterPass::switchesType() const { return state_.code.from().type != state_.code.to().type; }
@@ -106,7 +118,7 @@ Block64 FilterPass::switchLatency() const {
 Block64 FilterPass::latency() const {
     Block64 own = drivePresence_.latency();
     if (!switchesType() && state_.code.to().type == FilterType::Ladder) return own += float{kLadderLatency};
-    addScaled(own, saturationRamp_, kSaturatingSvfLatency);
+    addScaled(own, saturationLateness_, kSaturatingSvfLatency);
     return switchesType() ? own + switchLatency() : own;
 }
 
@@ -144,27 +156,27 @@ void FilterPass::runStateVariable(const Block64& in, const LatencyHistory& histo
     const Block64 cutoff = voicedCutoff(modes, damping);
     const auto rampBefore = [&](SampleRun run) { return run.begin > 0 ? saturationRamp_[run.begin - 1] : startRamp_; };
 
+    // The plain form and the boost's ladder, which run at the sample rate, wait for the saturating form.
+    const Block64 waited =
+        saturationLate_ ? delayBy(scaled(saturationLateness_, kSaturatingSvfLatency), history, in) : in;
+
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp < 1.0f; },
         [&](SampleRun run) {
             if (rampBefore(run) >= 1.0f) state_.plain = {};
-            renderSvf(state_.plain, {integratorGains(cutoff, 1.0f), damping, modes}, run, in, out);
+            renderSvf(state_.plain, {integratorGains(cutoff, 1.0f), damping, modes}, run, waited, out);
         });
-    bool saturates = false;
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp > 0.0f; },
         [&](SampleRun run) {
-            saturates = true;
             if (rampBefore(run) <= 0.0f) state_.saturating = {};
             Block64 saturated;
             renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run, in,
                         saturated);
-            for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationRamp_[i]);
+            for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationShare_[i]);
         });
 
-    // The boost's ladder runs at the sample rate, and waits for the saturating form.
-    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_,
-                   saturates ? delayBy(scaled(saturationRamp_, kSaturatingSvfLatency), history, in) : in, out);
+    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_, waited, out);
 }
 
 void FilterPass::runLadder(const Block64& in, Block64& out) {

@@ -89,6 +89,9 @@ private:
     float keyTrackFactor_ = 1.0f;
     Block64 cutoff_;  // Hz
     Block64 saturation_, saturationRamp_;
+    Block64 saturationLateness_;   // of the state-variable type's output, as a share of the saturating form's
+    Block64 saturationShare_;      // of the saturating form in that output
+    bool saturationLate_ = false;  // at some sample
     DrivePresence drivePresence_;
     float startRamp_ = 0.0f;  // the saturation ramp just before the block
 };
