@@ -87,11 +87,11 @@ std::complex<double> svfResponse(FilterMode mode, double cutoffHz, double dampin
 double svfModel(std::array<double, 2>& s, double x, double g, double k, FilterMode mode, std::optional<double> drive) {
     const double band = (s[0] + g * (x - s[1])) / (1.0 + g * (g + k)), low = s[1] + g * band;
     if (drive) {
-        const double gain = 0.2 + 0.4 * *drive;
+        const double gain = 0.2 + 0.2 * *drive;
         const auto curve = [gain](double v) { return std::tanh(gain * v) / gain; };
         const auto even = [](double v) { return 0.5 * v * v / (1.0 + 0.25 * v * v); };
         const double bandState = s[0] + 2.0 * g * curve(x - k * band - low);
-        s = {bandState, s[1] + 2.0 * g * curve(band) + 1.5 * *drive * (even(bandState) - even(s[0]))};
+        s = {bandState, s[1] + 2.0 * g * curve(band) + 1.2 * *drive * (even(bandState) - even(s[0]))};
     } else {
         s = {2.0 * band - s[0], 2.0 * low - s[1]};
     }

@@ -34,11 +34,11 @@ Float4 bandAndLow(float band, float low) { return Float4{band, low, 0.0f, 0.0f};
 // The curves bend what drives each integrator, as the stages of an analogue filter do, and leave what the integrators
 // hold alone: a curve on a held value would drain it a little at every step, most of all at low cutoffs. Small signals
 // pass as through the plain form, and the loop keeps the level of what the filter passes.
-constexpr float kCurveGain = 0.2f, kCurveGainPerDrive = 0.4f;
+constexpr float kCurveGain = 0.2f, kCurveGainPerDrive = 0.2f;
 
 // The low side also takes a share of the change in an even function of the band state, which adds even harmonics.
 // Being a change, it adds up to nothing over a cycle and is gone once the band state is back at rest.
-constexpr float kEvenShare = 1.5f;  // per unit of drive
+constexpr float kEvenShare = 1.2f;  // per unit of drive
 template <FloatOrVector T>
 T evenOf(T band) {
     const T square = band * band;
