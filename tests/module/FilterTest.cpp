@@ -92,10 +92,10 @@ std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
 }
 
 // Each oversampled stage is late, and a stage that is blended with one that is not, or with the other filter, combs
-// the sound wherever the two are half a cycle apart. Whatever a setting does to the level, it does alike at every
-// pitch.
+// the sound wherever the two are half a cycle apart. Whatever a setting takes from the level, it takes alike at every
+// pitch. (Near the top, the oversampled forms may pass a little more than the plain ones.)
 TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
-    const std::vector<int> keys{57, 83, 90, 96, 101, 106, 111, 116};
+    const std::vector<int> keys{57, 83, 90, 96, 101, 106, 111, 116, 124};
     const std::pair<const char*, Values> filters[] = {
         {"low-pass", {}},
         {"ladder", {{kParamFilterTypeA, 1}}},
@@ -129,7 +129,7 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
                         c.setting.empty() ? plainLevels : levelsOverKeys(reference, keys);
                     const std::vector<double> after = levelsOverKeys(Take(reference).set(c.change), keys);
                     for (std::size_t n = 1; n < keys.size(); ++n)
-                        EXPECT_NEAR(after[n] - before[n], after[0] - before[0], 1.0)
+                        EXPECT_GT(after[n] - before[n], after[0] - before[0] - 1.0)
                             << c.name << " after the " << filter << ", route " << route << " at " << rate << " Hz: key "
                             << keys[n];
                 }

@@ -126,7 +126,7 @@ struct FilterModel {
     FilterSettings f;
     std::array<double, 2> integrators{};
     LadderModel ladder;
-    ReferenceOversampler outer{15, false}, inner{15, false}, doubled{31, true}, clipper{15, false};
+    ReferenceOversampler outer{15, false}, inner{15, true}, doubled{31, true}, clipper{15, true};
     double previous = 0.0, boostRamp = 0.0;
     std::deque<double> inputs = std::deque<double>(11);
 
@@ -141,10 +141,10 @@ struct FilterModel {
         if (f.resonance <= 0.7f) return y;
         if (boostRamp == 0.0) ladder.y[4] = y;
         boostRamp = std::min(1.0, boostRamp + 1.0 / 960.0);
-        // The saturating form is 9.75 samples late, and the boost waits for it.
+        // The saturating form is 10 samples late, and the boost waits for it.
         inputs.pop_back();
         inputs.push_front(x);
-        const double late = f.saturation > 0.0f ? std::lerp(inputs[9], inputs[10], 0.75) : x;
+        const double late = f.saturation > 0.0f ? inputs[10] : x;
         ladder.step(late, std::tan(pi * 1000.1401 / kRate), 4.6 * f.resonance);
         return std::lerp(y, ladder.y[4], (f.resonance - 0.7) / 0.3 * boostRamp);
     }

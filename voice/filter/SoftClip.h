@@ -7,14 +7,14 @@ namespace virela {
 // The drive after a filter: a lopsided algebraic clipper at twice the sample rate. Audio thread only.
 struct SoftClipState {
     Upsampler<15> toDoubleRate;
-    Decimator<15, DecimateAt::Second> fromDoubleRate;
+    Decimator<15, DecimateAt::First> fromDoubleRate;
     float presence = 1.0f;  // of the stage in the output: fades the stage in when the drive leaves 0, and out again
     bool running = false;
 };
 
 // While the stage is heard, all of the filter's output goes through its half-bands, clipped or not, so that the
-// clipped and the clean signal stay in line.
-inline constexpr float kDriveLatency = 6.5f;  // samples
+// clipped and the clean signal stay in line. Whole samples, as for the saturating state-variable filter.
+inline constexpr float kDriveLatency = 7.0f;  // samples
 
 // How the stage comes in: in the first half of its fade the clean signal slides back until it is in line with the
 // stage, in the second half the stage takes over. It leaves the same way backwards. At a note it is in or out at once.

@@ -16,10 +16,12 @@ struct SvfIntegrators {
 struct SvfState {
     Upsampler<15> toDoubleRate, toQuadRate;
     SvfIntegrators integrators;
-    Decimator<15, DecimateAt::Second> fromQuadRate, fromDoubleRate;
+    Decimator<15, DecimateAt::First> fromQuadRate;  // which leaves the form late by whole samples
+    Decimator<15, DecimateAt::Second> fromDoubleRate;
 };
 
-inline constexpr float kSaturatingSvfLatency = 9.75f;  // samples
+// Whole samples, so that what waits for the form takes its input as it was and loses none of its top.
+inline constexpr float kSaturatingSvfLatency = 10.0f;  // samples
 
 struct SvfControls {
     const Block64& gain;     // of the integrators: the tangent of pi times the cutoff in cycles per step
