@@ -108,11 +108,11 @@ Block64 FilterPass::ladderShare() const {
 // In the quarter of a type switch next to it, the state-variable side slides into line with the later ladder.
 Block64 FilterPass::switchLatency() const {
     return mapBlock(
-        [](Float4 share, Float4 ramp) {
-            const Float4 own = xsimd::select(ramp >= Float4(1.0f), Float4(kSaturatingSvfLatency), Float4(0.0f));
-            return fastRaisedCosine(minOf(4.0f * share, Float4(1.0f))) * (float{kLadderLatency} - own);
+        [](Float4 share, Float4 lateness) {
+            return fastRaisedCosine(minOf(4.0f * share, Float4(1.0f))) *
+                   (float{kLadderLatency} - kSaturatingSvfLatency * lateness);
         },
-        ladderShare(), saturationRamp_);
+        ladderShare(), saturationLateness_);
 }
 
 Block64 FilterPass::latency() const {
@@ -150,15 +150,18 @@ Block64 FilterPass::voicedCutoff(const ModeBlend& modes, const Block64& damping)
 }
 
 // Each form runs only while it is heard, and starts from silence when it comes back.
-void FilterPass::runStateVariable(const Block64& in, const LatencyHistory& history, Block64& out) {
+void FilterPass::runStateVariable(const Block64& input, const LatencyHistory& history, const Block64* delay,
+                                  Block64& out) {
     const ModeBlend modes = modesOf(FilterType::StateVariable);
     const Block64 damping = mapBlock([](Float4 r) { return maxOf(1.0f - r, Float4(kLowestDamping)); }, in_.resonance);
     const Block64 cutoff = voicedCutoff(modes, damping);
     const auto rampBefore = [&](SampleRun run) { return run.begin > 0 ? saturationRamp_[run.begin - 1] : startRamp_; };
 
     // The plain form and the boost's ladder, which run at the sample rate, wait for the saturating form.
-    const Block64 waited =
-        saturationLate_ ? delayBy(scaled(saturationLateness_, kSaturatingSvfLatency), history, in) : in;
+    const Block64 in = delay ? delayBy(*delay, history, input) : input;
+    Block64 waiting = delay ? *delay : Block64{};
+    if (saturationLate_) addScaled(waiting, saturationLateness_, kSaturatingSvfLatency);
+    const Block64 waited = delay || saturationLate_ ? delayBy(waiting, history, input) : input;
 
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp < 1.0f; },
@@ -187,7 +190,8 @@ void FilterPass::runLadder(const Block64& in, Block64& out) {
 
 // The two types are crossfaded only while they are in line, or they would comb.
 void FilterPass::runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out) {
-    runStateVariable(delayBy(switchLatency(), state_.ladder.toDoubleRate.history(), in), history, out);
+    const Block64 delay = switchLatency();
+    runStateVariable(in, history, &delay, out);
     Block64 ladder;
     runLadder(in, ladder);
     out = mapBlock(
@@ -207,7 +211,7 @@ void FilterPass::process(Block64& signal) {
     else if (state_.code.to().type == FilterType::Ladder)
         runLadder(signal, filtered);
     else
-        runStateVariable(signal, history, filtered);
+        runStateVariable(signal, history, nullptr, filtered);
     state_.code.finishBlock();
 
     signal = filtered;

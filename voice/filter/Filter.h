@@ -76,7 +76,8 @@ private:
     ModeBlend modesOf(FilterType type) const;
     Block64 voicedCutoff(const ModeBlend& modes, const Block64& damping) const;
 
-    void runStateVariable(const Block64& in, const LatencyHistory& history, Block64& out);
+    // `delay`, when given, holds the whole state-variable side back, as a type switch does.
+    void runStateVariable(const Block64& input, const LatencyHistory& history, const Block64* delay, Block64& out);
     void runLadder(const Block64& in, Block64& out);
     void runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out);
 
