@@ -46,21 +46,29 @@ TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
         {"a note at full level", Take{}, false},
     };
     const std::vector<double> cutoffs{20, 50, 125, 320, 800, 2000, 5000, 20000};
-    for (const auto& sound : sounds) {
-        for (int mode = 0; mode < 4; ++mode) {
-            Take plain = sound.take;
-            plain.set({{kParamFilterModeA, mode}});
-            const std::vector<double> expected = levelsOverCutoffs(plain, 45, cutoffs);
-            // Where the filter leaves less of the note than that, what is left is too faint to matter.
-            const double floorDb = std::ranges::max(expected) - 30.0;
-            for (const double saturation : {0.05, 0.25, 1.0}) {
-                const std::vector<double> heard =
-                    levelsOverCutoffs(Take(plain).set({{kParamFilterSat, saturation}}), 45, cutoffs);
-                for (std::size_t n = 0; n < cutoffs.size(); ++n)
-                    EXPECT_NEAR(std::max(heard[n], floorDb), std::max(expected[n], floorDb),
-                                sound.toleranceDb(saturation))
-                        << sound.name << ", mode " << mode << ", saturation " << saturation << ", cutoff "
-                        << cutoffs[n];
+    // A note a tenth above a notch is where a filter that bends its integrators too far moves the notch most.
+    const struct {
+        double sampleRate;
+        int key;
+    } plays[] = {{48000, 45}, {48000, 33}, {44100, 45}, {96000, 45}};
+    for (const auto& [rate, key] : plays) {
+        for (const auto& sound : sounds) {
+            for (int mode = 0; mode < 4; ++mode) {
+                Take plain = sound.take;
+                plain.sampleRate = rate;
+                plain.set({{kParamFilterModeA, mode}});
+                const std::vector<double> expected = levelsOverCutoffs(plain, key, cutoffs);
+                // Where the filter leaves less of the note than that, what is left is too faint to matter.
+                const double floorDb = std::ranges::max(expected) - 30.0;
+                for (const double saturation : {0.05, 0.25, 1.0}) {
+                    const std::vector<double> heard =
+                        levelsOverCutoffs(Take(plain).set({{kParamFilterSat, saturation}}), key, cutoffs);
+                    for (std::size_t n = 0; n < cutoffs.size(); ++n)
+                        EXPECT_NEAR(std::max(heard[n], floorDb), std::max(expected[n], floorDb),
+                                    sound.toleranceDb(saturation))
+                            << sound.name << " at key " << key << " and " << rate << " Hz, mode " << mode
+                            << ", saturation " << saturation << ", cutoff " << cutoffs[n];
+                }
             }
         }
     }
