@@ -159,9 +159,12 @@ void FilterPass::runStateVariable(const Block64& input, const LatencyHistory& hi
 
     // The plain form and the boost's ladder, which run at the sample rate, wait for the saturating form.
     const Block64 in = delay ? delayBy(*delay, history, input) : input;
-    Block64 waiting = delay ? *delay : Block64{};
-    if (saturationLate_) addScaled(waiting, saturationLateness_, kSaturatingSvfLatency);
-    const Block64 waited = delay || saturationLate_ ? delayBy(waiting, history, input) : input;
+    Block64 waited = in;
+    if (saturationLate_) {
+        Block64 waiting = delay ? *delay : Block64{};
+        addScaled(waiting, saturationLateness_, kSaturatingSvfLatency);
+        waited = delayBy(waiting, history, input);
+    }
 
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp < 1.0f; },
