@@ -75,16 +75,30 @@ TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
 }
 
 TEST(Filters, SaturationAddsHarmonicsAsItRises) {
-    // The note sits near the cutoff, where the filter works hardest.
-    double lastDb = -200.0;
-    for (const double saturation : {0.0, 0.25, 1.0}) {
-        Take take;
-        const std::vector<float> audio =
-            take.set({{kParamCutoffA, 200}, {kParamFilterSat, saturation}}).note(45, 0.8).render(0.6);
-        const Spectrum spectrum(take.between(audio, 0.2, 0.6), take.sampleRate);
-        const double secondDb = decibels(spectrum.peakAmplitude(210, 230) / spectrum.peakAmplitude(100, 120));
-        EXPECT_GT(secondDb, lastDb + 6.0) << "saturation " << saturation;
-        lastDb = secondDb;
+    // Near the cutoff the filter works hardest, and its lopsided curves add the second harmonic above all. Well inside
+    // the pass band the note is coloured too, more gently.
+    const struct {
+        const char* where;
+        int key;
+        double cutoff;
+        std::vector<double> saturations;
+        int highest;  // harmonic counted
+    } cases[] = {{"near the cutoff", 45, 200, {0.0, 0.25, 1.0}, 2}, {"in the pass band", 57, 1000, {0.0, 0.6, 1.0}, 5}};
+    for (const auto& c : cases) {
+        const double hz = 440.0 * std::exp2((c.key - 69) / 12.0);
+        double lastDb = -200.0;
+        for (const double saturation : c.saturations) {
+            Take take;
+            const std::vector<float> audio =
+                take.set({{kParamCutoffA, c.cutoff}, {kParamFilterSat, saturation}}).note(c.key, 0.8).render(0.6);
+            const Samples heard = take.between(audio, 0.2, 0.6);
+            double harmonics = 0.0;
+            for (int n = 2; n <= c.highest; ++n)
+                harmonics += std::pow(amplitudeAt(heard, n * hz, take.sampleRate), 2.0);
+            const double harmonicsDb = decibels(std::sqrt(harmonics) / amplitudeAt(heard, hz, take.sampleRate));
+            EXPECT_GT(harmonicsDb, lastDb + 4.0) << c.where << ", saturation " << saturation;
+            lastDb = harmonicsDb;
+        }
     }
 }
 

@@ -133,6 +133,8 @@ struct FilterModel {
     double stateVariable(double x) {
         const double cutoff = std::array{783.0, 1236.0, 1000.0, 1000.0}[static_cast<int>(f.code.mode)] / kRate;
         const auto step = [&](double w) {
+            const double curve = 0.9 * f.saturation, atRest = std::tanh(0.25 * curve);
+            if (curve >= 1e-3) w = (std::tanh(curve * (w + 0.25)) - atRest) / (curve * (1.0 - atRest * atRest));
             return svfModel(integrators, w, std::tan(pi * cutoff / 4), 1.0 - f.resonance, f.code.mode, f.saturation);
         };
         const double y = f.saturation > 0.0f

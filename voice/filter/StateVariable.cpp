@@ -1,5 +1,7 @@
 #include "voice/filter/StateVariable.h"
 
+#include <cmath>
+
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
 
@@ -73,6 +75,26 @@ private:
     Float4 fromBand_, fromError_, fromBandTap_, curveGain_, step_, evenShare_;
 };
 
+// What comes in passes a lopsided tanh curve too, which colours a note that lies well inside the pass band. The curve
+// keeps the slope of small signals and takes a little off the peaks of a loud note.
+constexpr float kInputCurvePerDrive = 0.9f, kInputLean = 0.25f;
+
+void bendInput(const Block64& drive, SampleRun run, float* steps) {
+    constexpr float kStraight = 1e-3f;  // a curve below this is left out
+    float lastDrive = -1.0f, curve = 0.0f, atRest = 0.0f, slope = 0.0f;
+    for (int i = run.begin; i < run.end; ++i) {
+        if (drive[i] != lastDrive) {
+            lastDrive = drive[i];
+            curve = kInputCurvePerDrive * lastDrive;
+            atRest = std::tanh(curve * kInputLean);
+            slope = curve < kStraight ? 1.0f : 1.0f / (curve * (1.0f - atRest * atRest));
+        }
+        if (curve < kStraight) continue;
+        float* four = &steps[4 * i];
+        store(four, (fastTanh(curve * (load(four) + kInputLean)) - atRest) * slope);
+    }
+}
+
 template <FloatOrVector T>
 inline T modeOutput(FilterMode mode, T x, T band, T low, T damping) {
     switch (mode) {
@@ -118,6 +140,7 @@ void renderSvf4x(SvfState& state, const SvfControls& controls, const Block64& dr
     state.toDoubleRate.process(run.of(in), doubleRate.data());
     state.toQuadRate.process(doubleRate, &steps[4 * run.begin]);
 
+    bendInput(drive, run, steps.data());
     const SvfCoefficients coefficients(controls);
     Float4 integrators = bandAndLow(state.integrators.band, state.integrators.low);
     for (int i = run.begin; i < run.end; ++i) {
