@@ -3,8 +3,9 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
-import { loadPreset, PHRASES, playPhrase } from '../support/audition';
+import { loadPreset, PHRASES, playPhrase, TRIADS } from '../support/audition';
 import { test as editorTest } from '../support/editor';
+import { integratedLoudness, LOUDNESS_RATE } from '../support/loudness';
 import { PluginHost } from '../support/pluginHost';
 
 const FOLDER_SIZES = {
@@ -16,10 +17,15 @@ const FOLDER_SIZES = {
   'Lab 6 Greenhouse Pads': 9,
 };
 
-/** The limiter's ceiling is 0.87, so a peak below this one has passed it untouched. */
+/** The limiter's ceiling is 0.87, so a true peak below this one has passed it untouched. */
 const HIGHEST_PEAK = 0.82;
-const QUIETEST_DB = -40;
-const LOUDNESS_SPREAD_DB = 4;
+const QUIETEST_LUFS = -40;
+/** How far a side may lie from the folder's median, and how far the two sides of the fader from each other. */
+const FOLDER_SPREAD_LU = 4;
+const SIDES_SPREAD_LU = 2;
+const FADER = { A: 0, middle: 0.5, B: 1 };
+/** A triad is played for its peak, which comes while it is held or as it is let go. */
+const TRIAD_TAIL_SECONDS = 1;
 
 const home = mkdtempSync(join(tmpdir(), 'virela-bank-'));
 const library = join(home, 'Tavros', 'Virela');
@@ -52,23 +58,63 @@ test('a fresh profile gets presets of every version and five tunings', () => {
   expect(degreeCounts.sort((a, b) => a - b)).toEqual([7, 9, 12, 24, 31]);
 });
 
+test('the loudness meter reads a tone at the level that the recommendation gives it', () => {
+  const tone = (amplitude: number, hz: number) =>
+    Float32Array.from(
+      { length: LOUDNESS_RATE * 3 },
+      (_, i) => amplitude * Math.sin((2 * Math.PI * hz * i) / LOUDNESS_RATE),
+    );
+  // A full-scale 997 Hz sine on both channels reads 0 LUFS, on one channel 3 LU less.
+  expect(integratedLoudness([tone(1, 997), tone(1, 997)])).toBeCloseTo(0, 1);
+  expect(integratedLoudness([tone(1, 997), tone(0, 997)])).toBeCloseTo(-3.01, 1);
+  expect(integratedLoudness([tone(0.1, 997), tone(0.1, 997)])).toBeCloseTo(-20, 1);
+  // The lows count for less.
+  expect(integratedLoudness([tone(0.1, 30), tone(0.1, 30)])).toBeLessThan(-22);
+  // Stretches 10 LU below the rest do not count, and silence does not either.
+  const quieter = Float32Array.from(tone(0.1, 997), (sample, i) => (i < LOUDNESS_RATE ? sample : sample * 0.18));
+  expect(Math.abs(integratedLoudness([quieter, quieter]) + 20)).toBeLessThan(1);
+  expect(integratedLoudness([new Float32Array(LOUDNESS_RATE), new Float32Array(LOUDNESS_RATE)])).toBe(-Infinity);
+});
+
 test.concurrent.for(Object.entries(PHRASES))(
-  'the presets of Factory/%s sound evenly, clear the limiter and die away',
-  async ([folder, phrase], { expect, onTestFinished }) => {
-    const host = new PluginHost(home);
-    onTestFinished(() => host.stop());
+  'the presets of Factory/%s sound evenly on both sides of the fader, clear the limiter and die away',
+  async ([folder, phrase], { expect }) => {
+    // Each take has an instance of its own, so that free-running LFOs start alike whatever was played before.
+    const audition = async (text: string, fader: number, notes: typeof phrase, longestTail?: number) => {
+      const host = new PluginHost(home);
+      try {
+        await loadPreset(host, text, fader);
+        return await playPhrase(host, notes, take, longestTail);
+      } finally {
+        await host.stop();
+      }
+    };
+    const take = join(home, `${folder || 'root'}.f32`);
     const played = [];
     for (const { name, text } of filesIn(join('Factory', folder))) {
-      await loadPreset(host, text);
-      played.push({ name, ...(await playPhrase(host, phrase)) });
+      const sides: Record<string, Awaited<ReturnType<typeof playPhrase>>> = {};
+      for (const [side, fader] of Object.entries(FADER)) {
+        sides[side] = await audition(text, fader, phrase);
+        const triad = await audition(text, fader, TRIADS[folder]!, TRIAD_TAIL_SECONDS);
+        expect.soft(triad.peak, `${name} clears the limiter with a triad at ${side}`).toBeLessThan(HIGHEST_PEAK);
+      }
+      played.push({ name, sides });
     }
 
-    const median = played.map(({ loudness }) => loudness).sort((a, b) => a - b)[Math.floor(played.length / 2)]!;
-    for (const { name, loudness, peak, faded } of played) {
-      expect.soft(loudness, `${name} sounds`).toBeGreaterThan(QUIETEST_DB);
-      expect.soft(Math.abs(loudness - median), `${name} is level`).toBeLessThan(LOUDNESS_SPREAD_DB);
-      expect.soft(peak, `${name} clears the limiter`).toBeLessThan(HIGHEST_PEAK);
-      expect.soft(faded, `${name} dies away`).toBe(true);
+    const median = played.map(({ sides }) => sides.A!.loudness).sort((a, b) => a - b)[Math.floor(played.length / 2)]!;
+    for (const { name, sides } of played) {
+      for (const [side, { loudness, peak, faded }] of Object.entries(sides)) {
+        expect.soft(loudness, `${name} sounds at ${side}`).toBeGreaterThan(QUIETEST_LUFS);
+        expect.soft(peak, `${name} clears the limiter at ${side}`).toBeLessThan(HIGHEST_PEAK);
+        expect.soft(faded, `${name} dies away at ${side}`).toBe(true);
+      }
+      for (const side of ['A', 'B'])
+        expect
+          .soft(Math.abs(sides[side]!.loudness - median), `${name} is level at ${side}`)
+          .toBeLessThan(FOLDER_SPREAD_LU);
+      expect
+        .soft(Math.abs(sides.A!.loudness - sides.B!.loudness), `${name} keeps its level across the fader`)
+        .toBeLessThan(SIDES_SPREAD_LU);
     }
     expect(warn).not.toHaveBeenCalled();
   },

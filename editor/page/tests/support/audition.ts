@@ -1,9 +1,11 @@
 // Plays a preset through the page's reader and the real plug-in, with a phrase that suits its folder.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { allocateModCables } from '../../src/sound/folding';
 import { presetToPageState, readTavroFile } from '../../src/preset/read';
 import { buildPatchBody } from '../../src/sound/patchDocument';
 import { CABLE_VIEWS } from '../../src/sound/uiState';
 import { range } from '../../src/util/numbers';
+import { channelsOf, integratedLoudness, truePeak } from './loudness';
 import { type PluginHost, SAMPLE_RATE } from './pluginHost';
 
 /** Start and length count sixteenth notes. */
@@ -12,7 +14,7 @@ type Note = [key: number, start: number, length: number];
 const TEMPO = 120;
 const SIXTEENTH_FRAMES = (SAMPLE_RATE * 15) / TEMPO;
 const VELOCITY = 0.8;
-const LOUDNESS_SIXTEENTHS = 4;
+const LOUDEST_SIXTEENTHS = 4;
 const LONGEST_TAIL_SECONDS = 15;
 const FADED_DB = -50;
 
@@ -29,9 +31,21 @@ export const PHRASES: Record<string, Note[]> = {
   '': [[60, 0, 8]],
 };
 
+/** A triad held for two seconds, in each folder's range. */
+export const TRIADS: Record<string, Note[]> = {
+  'Lab 1 Orbital Bells': chord([72, 76, 79], 0, 16),
+  'Lab 2 Singing Filters': chord([57, 60, 64], 0, 16),
+  'Lab 3 Key Console': chord([60, 64, 67], 0, 16),
+  'Lab 4 Low Orbit Bass': chord([36, 40, 43], 0, 16),
+  'Lab 5 Arp Sequence Bay': chord([48, 51, 55], 0, 16),
+  'Lab 6 Greenhouse Pads': chord([55, 59, 62], 0, 16),
+  '': chord([60, 64, 67], 0, 16),
+};
+
 export const decibels = (level: number) => 20 * Math.log10(level);
 
-export async function loadPreset(host: PluginHost, text: string): Promise<void> {
+/** Loads the preset with the morph fader at `fader`, and lets the fader settle. */
+export async function loadPreset(host: PluginHost, text: string, fader?: number): Promise<void> {
   const preset = readTavroFile(JSON.parse(text));
   const state = preset && presetToPageState(preset);
   const folding = state && allocateModCables(state, state.sides);
@@ -50,12 +64,18 @@ export async function loadPreset(host: PluginHost, text: string): Promise<void> 
   host.onScript = (script) => (answer = /virelaApplyPatchDone\(.*/.exec(script)?.[0] ?? answer);
   await host.ask('message', { name: '__clearTuning', value: 0 });
   await host.ask('message', { name: '__applyPatch', value: JSON.stringify(body) });
+  if (fader !== undefined) await host.ask('param', { key: 'crossfader', value: fader });
   await host.ask('render', { frames: SIXTEENTH_FRAMES });
   if (!/^virelaApplyPatchDone\(1, ?(true|1)/.test(answer)) throw new Error(`The plug-in refuses the preset: ${answer}`);
 }
 
-/** `loudness` is that of the loudest half second, in dB. A level that is not finite makes it NaN. */
-export async function playPhrase(host: PluginHost, notes: Note[], file?: string) {
+/**
+ * Plays the notes and their tail, up to `longestTail` seconds of it, into the file, which it empties first.
+ * `loudness` is the take's integrated loudness in LUFS and `peak` its true peak; a level that is not finite makes them
+ * NaN.
+ */
+export async function playPhrase(host: PluginHost, notes: Note[], file: string, longestTail = LONGEST_TAIL_SECONDS) {
+  writeFileSync(file, '');
   const render = (frames: number) => host.ask('render', { frames, file });
   const end = Math.max(...notes.map(([, start, length]) => start + length));
   void host.ask('transport', { playing: true, tempo: TEMPO, beats: 0 });
@@ -67,18 +87,26 @@ export async function playPhrase(host: PluginHost, notes: Note[], file?: string)
     }),
   );
 
-  const powers = steps.map(({ rms }) => (rms ?? NaN) ** 2 / LOUDNESS_SIXTEENTHS);
-  const windows = powers.map((_, at) => powers.slice(at, at + LOUDNESS_SIXTEENTHS).reduce((sum, power) => sum + power));
-  const loudness = decibels(Math.sqrt(Math.max(...windows)));
-  let peak = Math.max(...steps.map((step) => step.peak));
+  // The tail has died away once it lies far below the loudest stretch of the phrase.
+  const powers = steps.map(({ rms }) => (rms ?? NaN) ** 2 / LOUDEST_SIXTEENTHS);
+  const windows = powers.map((_, at) => powers.slice(at, at + LOUDEST_SIXTEENTHS).reduce((sum, power) => sum + power));
+  const loudest = decibels(Math.sqrt(Math.max(...windows)));
   let tailSeconds = 0;
   let faded = false;
-  while (!faded && tailSeconds < LONGEST_TAIL_SECONDS) {
+  while (!faded && tailSeconds < longestTail) {
     const tail = await render(SAMPLE_RATE / 2);
-    peak = Math.max(peak, tail.peak);
-    faded = decibels(tail.rms ?? NaN) < loudness + FADED_DB;
+    faded = decibels(tail.rms ?? NaN) < loudest + FADED_DB;
     tailSeconds += 0.5;
   }
   await host.ask('transport', { playing: false, tempo: TEMPO, beats: 0 });
-  return { loudness, peak, faded, tailSeconds };
+
+  const bytes = readFileSync(file);
+  const channels = channelsOf(new Float32Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length)));
+  const finite = channels.every((channel) => channel.every(Number.isFinite));
+  return {
+    loudness: finite ? integratedLoudness(channels) : NaN,
+    peak: finite ? truePeak(channels) : NaN,
+    faded,
+    tailSeconds,
+  };
 }
