@@ -8,17 +8,19 @@ import { range } from '../../src/util/numbers';
 import { channelsOf, integratedLoudness, truePeak } from './loudness';
 import { type PluginHost, SAMPLE_RATE } from './pluginHost';
 
-/** Start and length count sixteenth notes. */
-type Note = [key: number, start: number, length: number];
+/** Start and length count sixteenth notes; the velocity is an ordinary touch unless it is given. */
+type Note = [key: number, start: number, length: number, velocity?: number];
 
 const TEMPO = 120;
 const SIXTEENTH_FRAMES = (SAMPLE_RATE * 15) / TEMPO;
 const VELOCITY = 0.8;
+const HARDEST = 1;
 const LOUDEST_SIXTEENTHS = 4;
 const LONGEST_TAIL_SECONDS = 15;
 const FADED_DB = -50;
 
-const chord = (keys: number[], start: number, length: number) => keys.map((key): Note => [key, start, length]);
+const chord = (keys: number[], start: number, length: number, velocity?: number) =>
+  keys.map((key): Note => [key, start, length, velocity]);
 
 // prettier-ignore
 export const PHRASES: Record<string, Note[]> = {
@@ -31,15 +33,15 @@ export const PHRASES: Record<string, Note[]> = {
   '': [[60, 0, 8]],
 };
 
-/** A triad held for two seconds, in each folder's range. */
+/** A triad held for two seconds in each folder's range, struck as hard as a player can. */
 export const TRIADS: Record<string, Note[]> = {
-  'Lab 1 Orbital Bells': chord([72, 76, 79], 0, 16),
-  'Lab 2 Singing Filters': chord([57, 60, 64], 0, 16),
-  'Lab 3 Key Console': chord([60, 64, 67], 0, 16),
-  'Lab 4 Low Orbit Bass': chord([36, 40, 43], 0, 16),
-  'Lab 5 Arp Sequence Bay': chord([48, 51, 55], 0, 16),
-  'Lab 6 Greenhouse Pads': chord([55, 59, 62], 0, 16),
-  '': chord([60, 64, 67], 0, 16),
+  'Lab 1 Orbital Bells': chord([72, 76, 79], 0, 16, HARDEST),
+  'Lab 2 Singing Filters': chord([57, 60, 64], 0, 16, HARDEST),
+  'Lab 3 Key Console': chord([60, 64, 67], 0, 16, HARDEST),
+  'Lab 4 Low Orbit Bass': chord([36, 40, 43], 0, 16, HARDEST),
+  'Lab 5 Arp Sequence Bay': chord([48, 51, 55], 0, 16, HARDEST),
+  'Lab 6 Greenhouse Pads': chord([55, 59, 62], 0, 16, HARDEST),
+  '': chord([60, 64, 67], 0, 16, HARDEST),
 };
 
 export const decibels = (level: number) => 20 * Math.log10(level);
@@ -82,7 +84,8 @@ export async function playPhrase(host: PluginHost, notes: Note[], file: string, 
   const steps = await Promise.all(
     range(end + 1).map((step) => {
       for (const [key, start, length] of notes) if (step === start + length) void host.ask('noteOff', { key });
-      for (const [key, start] of notes) if (step === start) void host.ask('noteOn', { key, velocity: VELOCITY });
+      for (const [key, start, , velocity = VELOCITY] of notes)
+        if (step === start) void host.ask('noteOn', { key, velocity });
       return render(SIXTEENTH_FRAMES);
     }),
   );
