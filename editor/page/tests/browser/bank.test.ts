@@ -20,7 +20,7 @@ const FOLDER_SIZES = {
 /** The limiter's ceiling is 0.87, so a true peak below this one has passed it untouched. */
 const HIGHEST_PEAK = 0.82;
 const QUIETEST_LUFS = -40;
-/** How far a side may lie from the folder's median, and how far the two sides of the fader from each other. */
+/** How far a take may lie from the folder's median, and how far the two sides of the fader from each other. */
 const FOLDER_SPREAD_LU = 4;
 const SIDES_SPREAD_LU = 2;
 const FADER = { A: 0, middle: 0.5, B: 1 };
@@ -103,15 +103,13 @@ test.concurrent.for(Object.entries(PHRASES))(
 
     const median = played.map(({ sides }) => sides.A!.loudness).sort((a, b) => a - b)[Math.floor(played.length / 2)]!;
     for (const { name, sides } of played) {
+      // The middle counts too, where a blend of the two sides can cancel what each of them plays.
       for (const [side, { loudness, peak, faded }] of Object.entries(sides)) {
         expect.soft(loudness, `${name} sounds at ${side}`).toBeGreaterThan(QUIETEST_LUFS);
+        expect.soft(Math.abs(loudness - median), `${name} is level at ${side}`).toBeLessThan(FOLDER_SPREAD_LU);
         expect.soft(peak, `${name} clears the limiter at ${side}`).toBeLessThan(HIGHEST_PEAK);
         expect.soft(faded, `${name} dies away at ${side}`).toBe(true);
       }
-      for (const side of ['A', 'B'])
-        expect
-          .soft(Math.abs(sides[side]!.loudness - median), `${name} is level at ${side}`)
-          .toBeLessThan(FOLDER_SPREAD_LU);
       expect
         .soft(Math.abs(sides.A!.loudness - sides.B!.loudness), `${name} keeps its level across the fader`)
         .toBeLessThan(SIDES_SPREAD_LU);
