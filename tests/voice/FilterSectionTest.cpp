@@ -211,6 +211,22 @@ TEST(FilterSection, SaturationLeavesNothingInTheFilterOnceTheSoundStops) {
     }
 }
 
+TEST(FilterSection, AFormThatTakesOverAtANoteStartsFromSilence) {
+    // The form that is not heard rests where it stopped, and a note that switches to it at once finds it so.
+    for (const bool toSaturating : {true, false}) {
+        const float heard = toSaturating ? 0.0f : 0.6f, resting = toSaturating ? 0.6f : 0.0f;
+        FilterRig rig{.a = {{StateVariable, LowPass}, 400.0f, 0.1f, resting}, .hz = 110.0, .level = 0.86};
+        rig.render(20);
+        rig.a.saturation = heard;
+        rig.render(40);
+        rig.level = 0.0;
+        rig.render(200);
+        rig.position = 0;
+        rig.a.saturation = resting;
+        EXPECT_LT(peak(rig.render(4)), 1e-5) << (toSaturating ? "to the saturating form" : "to the plain form");
+    }
+}
+
 TEST(FilterSection, CutoffIsVoicedAndTracksTheKey) {
     struct Case {
         FilterMode mode;

@@ -75,7 +75,9 @@ void FilterPass::settleSaturation() {
     }
 
     const auto wantedAt = [&](int i) { return saturates(in_.saturationMod ? saturation_[i] : amount) ? 1.0f : 0.0f; };
-    float ramp = startRamp_ = jumps ? wantedAt(0) : state_.saturationRamp;
+    // A form that a note switches to at once was left as it stopped, and must start from silence as after a fade.
+    startRamp_ = state_.saturationRamp;
+    float ramp = jumps ? wantedAt(0) : startRamp_;
     if (!in_.saturationMod && ramp == wantedAt(0)) {
         // Either form alone.
         saturationRamp_.fill(ramp);
