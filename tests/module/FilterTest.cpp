@@ -150,6 +150,8 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
                     const std::vector<double> before =
                         c.setting.empty() ? plainLevels : levelsOverKeys(reference, keys);
                     const std::vector<double> after = levelsOverKeys(Take(reference).set(c.change), keys);
+                    // A change that silenced every key would take alike from each.
+                    EXPECT_GT(after[0], before[0] - 6.0) << c.name << " after the " << filter << ", route " << route;
                     for (std::size_t n = 1; n < keys.size(); ++n)
                         EXPECT_GT(after[n] - before[n], after[0] - before[0] - 1.0)
                             << c.name << " after the " << filter << ", route " << route << " at " << rate << " Hz: key "
