@@ -211,19 +211,40 @@ TEST(FilterSection, SaturationLeavesNothingInTheFilterOnceTheSoundStops) {
     }
 }
 
-TEST(FilterSection, AFormThatTakesOverAtANoteStartsFromSilence) {
-    // The form that is not heard rests where it stopped, and a note that switches to it at once finds it so.
-    for (const bool toSaturating : {true, false}) {
-        const float heard = toSaturating ? 0.0f : 0.6f, resting = toSaturating ? 0.6f : 0.0f;
-        FilterRig rig{.a = {{StateVariable, LowPass}, 400.0f, 0.1f, resting}, .hz = 110.0, .level = 0.86};
-        rig.render(20);
-        rig.a.saturation = heard;
-        rig.render(40);
-        rig.level = 0.0;
-        rig.render(200);
-        rig.position = 0;
-        rig.a.saturation = resting;
-        EXPECT_LT(peak(rig.render(4)), 1e-5) << (toSaturating ? "to the saturating form" : "to the plain form");
+TEST(FilterSection, APartThatComesBackStartsFromSilence) {
+    // A part that is not heard rests where it stopped, and must not play that back when it returns: the form that a
+    // note switches to at once, and the resonance boost's ladder.
+    const struct {
+        const char* part;
+        FilterSettings heard;
+        void (*rest)(FilterSettings&);
+        bool atNote;
+    } cases[] = {
+        {"the saturating form",
+         {{StateVariable, LowPass}, 400.0f, 0.1f, 0.6f},
+         [](auto& f) { f.saturation = 0; },
+         true},
+        {"the plain form", {{StateVariable, LowPass}, 400.0f, 0.1f, 0.0f}, [](auto& f) { f.saturation = 0.6f; }, true},
+        {"the boost", {{StateVariable, LowPass}, 400.0f, 0.9f}, [](auto& f) { f.resonance = 0.5f; }, false},
+    };
+    for (const auto& c : cases) {
+        // The same, once with a note and once in silence.
+        std::array<std::vector<float>, 2> returns;
+        for (const double level : {0.86, 0.0}) {
+            FilterRig rig{.a = c.heard, .hz = 110.0, .level = level};
+            rig.render(20);
+            c.rest(rig.a);
+            rig.render(40);
+            rig.level = 0.0;
+            rig.render(300);
+            if (c.atNote) rig.position = 0;
+            rig.a = c.heard;
+            returns[level > 0.0 ? 0 : 1] = rig.render(20);
+        }
+        double difference = 0.0;
+        for (std::size_t i = 0; i < returns[0].size(); ++i)
+            difference = std::max(difference, std::abs(double{returns[0][i]} - returns[1][i]));
+        EXPECT_LT(difference, 1e-6) << c.part;
     }
 }
 

@@ -165,7 +165,8 @@ void boostResonance(ResonanceBoost& state, const Block64& cutoff, const Block64&
     forEachRun(resonance, boosts, [&](SampleRun run) {
         const Block64 gain = poleGains(cutoff, 1.0001401f, 1.0f);
         float ramp = run.begin == 0 ? state.ramp : 0.0f;
-        if (ramp == 0.0f) state.poles.lastOutput = filtered[run.begin];
+        // What the poles held when the boost last left is stale by now.
+        if (ramp == 0.0f) state.poles = {.lastOutput = filtered[run.begin]};
         LadderCore core(state.poles);
         for (int i = run.begin; i < run.end; ++i) {
             core.tune(gain[i], resonance[i] * kFullFeedback);
