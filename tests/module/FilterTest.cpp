@@ -179,5 +179,25 @@ TEST(Filters, DriveAndSaturationComeInAndGoOutWithoutCombing) {
     }
 }
 
+TEST(Filters, TheRouteChangesWithoutCombing) {
+    // At these pitches the oversampled stage is half a cycle late.
+    const struct {
+        ParamId param;
+        int key;
+    } cases[] = {{kParamFilterSat, 99}, {kParamFilterSatB, 99}, {kParamDriveA, 106}, {kParamDriveB, 106}};
+    for (const auto& [param, key] : cases) {
+        Take take;
+        take.set({{kParamCutoffA, 20000}, {kParamCutoffB, 20000}, {param, 0.3}})
+            .note(key, 0.8)
+            .change(0.2, kParamFilterRoute, 1)
+            .change(0.4, kParamFilterRoute, 0);
+        const std::vector<float> audio = take.render(0.6);
+        const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
+        for (double from = 0.1; from < 0.6; from += 0.002)
+            EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0)
+                << paramKeys[param] << " at " << from << " s";
+    }
+}
+
 }  // namespace
 }  // namespace virela::test

@@ -11,7 +11,8 @@
 namespace virela {
 namespace {
 
-// On the way to parallel, the first half moves the signals and the second half lines up their latencies.
+// On the way to parallel, the first half lines up the latencies of what is not heard yet and the second half moves the
+// signals, so that nothing is ever heard beside a later copy of itself.
 constexpr int kRouteHalf = 256;
 constexpr int kParallel = 2 * kRouteHalf;
 
@@ -30,23 +31,23 @@ Block64 moveRoute(int& position, int direction) {
     return halves;
 }
 
-void runSideBySide(FilterPass& a, FilterPass& b, const Block64& route, const LatencyHistory& history, Block64& signal) {
+// B hears A's output and the input as late as that, and the sum hears A's output as late as B makes it: the paths are
+// as late as the serial one all the way.
+void runSideBySide(FilterPass& a, FilterPass& b, const Block64& route, const LatencyHistory& inputHistory,
+                   LatencyHistory& outputHistoryA, Block64& signal) {
     const auto fade = [](Float4 position) { return fastRaisedCosine(clampTo(position, 0.0f, 1.0f)); };
-    const Block64 mix = mapBlock(fade, route);
-    Block64 lateness = mapBlock([&](Float4 ofA, Float4 ofB, Float4 at) { return (ofA - ofB) * fade(at - 1.0f); },
-                                a.latency(), b.latency(), route);
+    const Block64 mix = mapBlock([&](Float4 at) { return fade(at - 1.0f); }, route);
+    const Block64 lateA = mapBlock([&](Float4 late, Float4 at) { return late * fade(at); }, a.latency(), route);
+    const Block64 lateB = mapBlock([&](Float4 late, Float4 at) { return late * fade(at); }, b.latency(), route);
 
-    // The earlier filter waits for the later one.
-    Block64 throughA = signal, throughB = signal;
-    if (peakOf(lateness) > 0.0f) {
-        throughB = delayBy(lateness, history, signal);
-        throughA = delayBy(lateness *= -1.0f, history, signal);
-    }
-
+    Block64 throughA = signal;
     a.process(throughA);
-    throughB = mapBlock(blend<Float4>, throughA, throughB, mix);
+    const Block64 input = peakOf(lateA) > 0.0f ? delayBy(lateA, inputHistory, signal) : signal;
+    Block64 throughB = mapBlock(blend<Float4>, throughA, input, mix);
     b.process(throughB);
-    signal = mapBlock([](Float4 ofA, Float4 ofB, Float4 amount) { return blend(ofB, ofA, 0.5f * amount); }, throughA,
+    const Block64 heardA = peakOf(lateB) > 0.0f ? delayBy(lateB, outputHistoryA, throughA) : throughA;
+    appendToHistory(outputHistoryA, throughA.samples);
+    signal = mapBlock([](Float4 ofA, Float4 ofB, Float4 amount) { return blend(ofB, ofA, 0.5f * amount); }, heardA,
                       throughB, mix);
 }
 
@@ -70,9 +71,10 @@ std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const F
 
     if (in.parallel || state.routePosition > 0) {
         const int direction = in.timing.isTail() ? 0 : in.parallel ? 1 : -1;
-        runSideBySide(a, b, moveRoute(state.routePosition, direction), history, signal);
+        runSideBySide(a, b, moveRoute(state.routePosition, direction), history, state.outputHistoryA, signal);
     } else {
         a.process(signal);
+        appendToHistory(state.outputHistoryA, signal.samples);
         b.process(signal);
     }
     return {a.keyTrackOffset(), b.keyTrackOffset()};

@@ -12,6 +12,7 @@ struct FilterSectionState {
     std::array<FilterState, kFilterCount> filters;
     int routePosition = 0;  // samples of the way from serial to parallel
     LatencyHistory inputHistory{};
+    LatencyHistory outputHistoryA{};  // what filter A gave, for the parallel sum to wait on B
 
     // The summed magnitudes of the plain state-variable integrators, which tell whether the voice still rings.
     float ringing() const;
