@@ -117,29 +117,23 @@ TEST(Notes, MonoGoesBackToTheNewestHeldKeyOnceThePedalLiftsAndOnlyWhenItHasTo) {
         return std::pair(sounding, board.voice(0).gate()[0] > 0.0f);
     };
     const auto pedal = [](Keyboard& board) { board.notes.setSustainPedal(true); };
+    // 60 held, and 64 played and let go under the pedal.
+    const auto playOverHeldKey = [&](Keyboard& board) {
+        board.pressInTurn({60});
+        pedal(board);
+        board.pressInTurn({64});
+        board.up(64);
+    };
+    EXPECT_EQ(liftAfter(playOverHeldKey), std::pair(Keys{60}, false)) << "the pedal held the newer note";
     EXPECT_EQ(liftAfter([&](Keyboard& board) {
-                  board.pressInTurn({60});
-                  pedal(board);
-                  board.pressInTurn({64});
-                  board.up(64);
-              }),
-              std::pair(Keys{60}, false))
-        << "the pedal held the newer note";
-    EXPECT_EQ(liftAfter([&](Keyboard& board) {
-                  board.pressInTurn({60});
-                  pedal(board);
-                  board.pressInTurn({64});
-                  board.up(64);
+                  playOverHeldKey(board);
                   board.notes.setSustainPedal(false);
                   board.block();
               }),
               std::pair(Keys{60}, true))
         << "a pedal that goes on sending its lifted position";
     EXPECT_EQ(liftAfter([&](Keyboard& board) {
-                  board.pressInTurn({60});
-                  pedal(board);
-                  board.pressInTurn({64});
-                  board.up(64);
+                  playOverHeldKey(board);
                   board.notes.setSustainPedal(false);
                   board.block();
                   pedal(board);

@@ -94,18 +94,13 @@ class Interface:
         with open(os.path.join(config, "config"), "w") as file:
             file.write(CONFIG)
         open(os.path.join(config, ".a7"), "w").close()
-        self.process = subprocess.Popen(["ardour", "-n", "-a", run.path("session", "project.ardour")], env=run.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        found = hosts.wait_for(lambda: hosts.windows("project - Ardour$"), START_SECONDS)
-        if not found:
-            self.process.kill()
-            self.process.wait()
-            sys.exit("ardour: the session did not open in the interface")
-        self.main = found[0]
+        self.process, self.main = hosts.start_host(["ardour", "-n", "-a", run.path("session", "project.ardour")],
+                                                   run.env, "project - Ardour$", START_SECONDS,
+                                                   "ardour: the session did not open in the interface")
         time.sleep(SETTLE_SECONDS)
 
     def title(self):
-        return "".join(hosts.xdotool("getwindowname", self.main)).strip()
+        return hosts.window_title(self.main)
 
     def modified(self):
         return self.title().startswith("*")

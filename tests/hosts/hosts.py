@@ -148,6 +148,21 @@ def windows(title):
     return [int(window) for window in xdotool("search", "--onlyvisible", "--name", title) if window]
 
 
+def window_title(window):
+    return "".join(xdotool("getwindowname", window)).strip()
+
+
+def start_host(args, env, title, seconds, failure):
+    """Starts a host and waits for its main window; a host that shows none within the time ends the run."""
+    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    found = wait_for(lambda: windows(title), seconds)
+    if not found:
+        process.kill()
+        process.wait()
+        sys.exit(failure)
+    return process, found[0]
+
+
 def window_corner(window):
     shell = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window) if "=" in line)
     return int(shell["X"]), int(shell["Y"])

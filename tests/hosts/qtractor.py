@@ -66,18 +66,12 @@ class Qtractor:
 
     def __init__(self, run, screen, project):
         self.run, self.screen, self.project = run, screen, project
-        self.process = subprocess.Popen(["qtractor", project], env=dict(run.env, LD_PRELOAD=run.sequencer),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        found = hosts.wait_for(lambda: hosts.windows(f"{PROJECT}.qtr"), START_SECONDS)
-        if not found:
-            self.process.kill()
-            self.process.wait()
-            sys.exit("qtractor: the project did not open")
-        self.main = found[0]
+        self.process, self.main = hosts.start_host(["qtractor", project], dict(run.env, LD_PRELOAD=run.sequencer),
+                                                   f"{PROJECT}.qtr", START_SECONDS, "qtractor: the project did not open")
         time.sleep(SETTLE_SECONDS)
 
     def title(self):
-        return "".join(hosts.xdotool("getwindowname", self.main)).strip()
+        return hosts.window_title(self.main)
 
     def modified(self):
         return "[modified]" in self.title()

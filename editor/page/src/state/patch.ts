@@ -24,7 +24,7 @@ export type Setting = [name: NumberCommand, value: number] | [name: ListCommand,
 
 /** Runs while a patch waits for its answer. */
 let answerTimer: ReturnType<typeof setTimeout> | undefined;
-/** The generations of the patches sent and not yet answered, oldest first. */
+/** The generations of the patches that wait for their answers, oldest first. */
 let unanswered: number[] = [];
 const deferred = new Map<string, Setting>();
 
