@@ -14,6 +14,7 @@
 #include "engine/control/GlobalModulation.h"
 #include "engine/kit/Kit.h"
 #include "engine/kit/PadAudition.h"
+#include "engine/master/Limiter.h"
 #include "engine/master/MasterChain.h"
 #include "engine/mix/ModDisplay.h"
 #include "engine/mix/VoiceConfig.h"
@@ -29,6 +30,7 @@
 #include "model/UiFeed.h"
 #include "voice/BlockInputs.h"
 #include "voice/VoiceBank.h"
+#include "voice/filter/Lateness.h"
 
 namespace virela {
 
@@ -37,6 +39,10 @@ namespace virela {
 // refers to its own members, so it lives on the heap and never moves.
 class SynthEngine {
 public:
+    // How much later than its events the output sounds, at any rate and with any settings: what the filters of every
+    // voice keep, and the limiter's lookahead.
+    static constexpr int kLatencyFrames = kFilterSectionLatency + Limiter::kLookahead;
+
     SynthEngine();
     SynthEngine(const SynthEngine&) = delete;
     SynthEngine& operator=(const SynthEngine&) = delete;

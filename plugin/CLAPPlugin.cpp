@@ -13,8 +13,6 @@
 namespace virela {
 namespace {
 
-constexpr uint32_t kLatencyFrames = 32;  // the limiter's lookahead
-
 constexpr ClapPluginAsVst3 kPluginInfoAsVst3{
     [](const clap_plugin_t*, uint32_t) -> uint32_t { return kMidiChannelCount; },
     [](const clap_plugin_t*) -> uint32_t {
@@ -81,7 +79,7 @@ const void* CLAPPlugin::extension(std::string_view id) {
 
 void CLAPPlugin::closeEditor() { editorSession_.guiDestroy(); }
 
-uint32_t CLAPPlugin::latencyGet() const { return kLatencyFrames; }
+uint32_t CLAPPlugin::latencyGet() const { return SynthEngine::kLatencyFrames; }
 
 bool CLAPPlugin::stateSave(const clap_ostream_t& stream) {
     const std::lock_guard lock(core_.stateMutex);

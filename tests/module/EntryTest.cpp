@@ -37,7 +37,8 @@ TEST(Entry, DeclaresItsPortsItsLatencyAndWhatAVst3HostNeeds) {
     EXPECT_FALSE(notePorts.get(rig.get(), 0, false, &notes));
     ASSERT_TRUE(notePorts.get(rig.get(), 0, true, &notes));
     EXPECT_EQ(notes.supported_dialects, 3u);
-    EXPECT_EQ(rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get()), 32u);
+    // The limiter's lookahead, and what the filters of every voice keep.
+    EXPECT_EQ(rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get()), 78u);
 
     struct InfoAsVst3 {
         std::uint32_t (*midiChannels)(const clap_plugin_t*, std::uint32_t);

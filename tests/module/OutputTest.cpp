@@ -8,15 +8,20 @@ namespace {
 
 using namespace hosting;
 
+// What a voice plays is heard exactly the reported latency after it was asked for. The master chain comes after the
+// voices' filters, so its own controls take only the limiter's lookahead.
 TEST(Output, LagsByExactlyTheReportedLatency) {
     constexpr std::uint32_t kChangeAt = 4096;
-    PureTone steady, turnedUp;
-    const std::vector<float> before = steady.play({noteOnEvent(69, 0.8)}, 8192);
-    const std::vector<float> after =
-        turnedUp.play({noteOnEvent(69, 0.8), atFrame(kChangeAt, paramEvent(kParamGain, 0.2))}, 8192);
-    const auto lag = std::ranges::mismatch(before, after).in1 - before.begin() - kChangeAt;
-    EXPECT_EQ(lag, 32);
-    EXPECT_EQ(lag, steady.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(steady.get()));
+    const auto lagOf = [](ParamId param) {
+        PureTone steady, changed;
+        const std::vector<float> before = steady.play({noteOnEvent(69, 0.8)}, 8192);
+        const std::vector<float> after =
+            changed.play({noteOnEvent(69, 0.8), atFrame(kChangeAt, paramEvent(param, 0.2))}, 8192);
+        return std::ranges::mismatch(before, after).in1 - before.begin() - kChangeAt;
+    };
+    Rig rig;
+    EXPECT_EQ(lagOf(kParamFold), rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get()));
+    EXPECT_EQ(lagOf(kParamGain), 32);
 }
 
 TEST(Output, OversAreHeldAtTheCeilingAndTheLevelComesBack) {

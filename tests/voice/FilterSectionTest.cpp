@@ -121,32 +121,48 @@ struct LadderModel {
     }
 };
 
-// One filter with its cutoff at 1 kHz.
+// Delays by whole samples.
+struct Delay {
+    std::deque<double> line;
+
+    explicit Delay(int samples) : line(samples, 0.0) {}
+
+    double operator()(double x) {
+        line.push_back(x);
+        const double y = line.front();
+        line.pop_front();
+        return y;
+    }
+};
+
+double raisedCosine(double x) { return 0.5 - 0.5 * std::cos(pi * std::clamp(x, 0.0, 1.0)); }
+
+// One filter with its cutoff at 1 kHz. Every form of its type comes out as late as the ladder with its poles, 16
+// samples, and the drive after it adds 7.
 struct FilterModel {
     FilterSettings f;
-    std::array<double, 2> integrators{};
+    std::array<double, 2> plain{}, saturating{};
     LadderModel ladder;
     ReferenceOversampler outer{15, false}, inner{15, true}, doubled{31, true}, clipper{15, true};
     double previous = 0.0, boostRamp = 0.0;
-    std::deque<double> inputs = std::deque<double>(11);
+    Delay toPlainForm{16}, toSaturatingForm{6}, clean{7};
 
     double stateVariable(double x) {
         const double cutoff = std::array{783.0, 1236.0, 1000.0, 1000.0}[static_cast<int>(f.code.mode)] / kRate;
         const auto step = [&](double w) {
             const double curve = 0.9 * f.saturation, atRest = std::tanh(0.25 * curve);
             if (curve >= 1e-3) w = (std::tanh(curve * (w + 0.25)) - atRest) / (curve * (1.0 - atRest * atRest));
-            return svfModel(integrators, w, std::tan(pi * cutoff / 4), 1.0 - f.resonance, f.code.mode, f.saturation);
+            return svfModel(saturating, w, std::tan(pi * cutoff / 4), 1.0 - f.resonance, f.code.mode, f.saturation);
         };
-        const double y = f.saturation > 0.0f
-                             ? outer(x, [&](double u) { return inner(u, step); })
-                             : svfModel(integrators, x, std::tan(pi * cutoff), 1.0 - f.resonance, f.code.mode, {});
+        const double late = toPlainForm(x), saturatingInput = toSaturatingForm(x);
+        double y = svfModel(plain, late, std::tan(pi * cutoff), 1.0 - f.resonance, f.code.mode, {});
+        // A light saturation blends in only a share of the saturating form.
+        if (f.saturation > 0.0f)
+            y = std::lerp(y, outer(saturatingInput, [&](double u) { return inner(u, step); }),
+                          raisedCosine((f.saturation - 1e-4) * 20.0));
         if (f.resonance <= 0.7f) return y;
         if (boostRamp == 0.0) ladder.y[4] = y;
         boostRamp = std::min(1.0, boostRamp + 1.0 / 960.0);
-        // The saturating form is 10 samples late, and the boost waits for it.
-        inputs.pop_back();
-        inputs.push_front(x);
-        const double late = f.saturation > 0.0f ? inputs[10] : x;
         ladder.step(late, std::tan(pi * 1000.1401 / kRate), 4.6 * f.resonance);
         return std::lerp(y, ladder.y[4], (f.resonance - 0.7) / 0.3 * boostRamp);
     }
@@ -163,13 +179,14 @@ struct FilterModel {
 
     double operator()(double x) {
         const double y = f.code.type == Ladder ? doubled(x, [&](double u) { return ladderStep(u); }) : stateVariable(x);
-        if (f.drive == 0.0f) return y;
+        const double late = clean(y);
+        if (f.drive == 0.0f) return late;
         const double d = f.drive;
         const auto clip = [d](double u) {
             return std::sin(std::atan((0.9 * u + 0.5) * d)) - std::sin(std::atan(0.5 * d));
         };
         const double level = (0.15 * d + 0.5) / (0.6 * d + 1.0) / clip(0.5), share = std::min(1.0, (d - 0.001) * 20.0);
-        return clipper(y, [&](double u) { return std::lerp(u, clip(u) * level, share); });
+        return std::lerp(late, clipper(y, [&](double u) { return clip(u) * level; }), share);
     }
 };
 
@@ -191,10 +208,11 @@ TEST(FilterSection, EveryFormFollowsItsEquations) {
                 .a = {{c.type, mode}, 1000.0f, c.resonance, c.saturation, c.drive}, .hz = 1370.0, .level = 1.5};
             FilterModel model{rig.a};
             std::array<double, 2> second{};
+            Delay toSecond(16), afterSecond(7);
             std::vector<float> expected;
             for (int i = 0; i < 24 * kBlockSize; ++i)
-                expected.push_back(
-                    static_cast<float>(svfModel(second, model(rig.inputAt(i)), std::tan(pi * 0.49), 0.3, Notch, {})));
+                expected.push_back(static_cast<float>(afterSecond(
+                    svfModel(second, toSecond(model(rig.inputAt(i))), std::tan(pi * 0.49), 0.3, Notch, {}))));
             EXPECT_LT(differenceDb(rig.render(24), expected), -85.0)
                 << &c - cases << ", mode " << static_cast<int>(mode);
         }

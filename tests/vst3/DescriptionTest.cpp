@@ -33,7 +33,7 @@ TEST(Vst3, DescribesOneStereoInstrument) {
     EXPECT_EQ(bus.channelCount, 16);
     Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono;
     EXPECT_EQ(rig.processor->setBusArrangements(nullptr, 0, &mono, 1), kResultFalse);
-    EXPECT_EQ(rig.processor->getLatencySamples(), 32u);
+    EXPECT_EQ(rig.processor->getLatencySamples(), 78u);
 
     const auto expressions = query<Vst::INoteExpressionController>(rig.component, Vst::INoteExpressionController_iid);
     Vst::NoteExpressionTypeInfo tuning{};

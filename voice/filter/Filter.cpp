@@ -1,6 +1,8 @@
 #include "voice/filter/Filter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "dsp/BlockMath.h"
 #include "dsp/History.h"
@@ -13,7 +15,10 @@ namespace {
 constexpr float kRampSeconds = 0.02f;  // for a stage that comes in or drops out
 constexpr float kLowestDamping = 0.05f;
 
-bool saturates(float amount) { return amount > 1e-4f; }
+constexpr float kNoSaturation = 1e-4f;
+constexpr float kFullFromSaturation = 20.0f;  // per unit above none: the saturation ramp reaches 1 at 0.05
+
+float moveToward(float from, float to, float step) { return std::clamp(to, from - step, from + step); }
 
 // Turns cutoffs in cycles per sample into integrator gains at `factor` steps per sample.
 Block64 integratorGains(const Block64& cutoff, float factor) {
@@ -64,65 +69,31 @@ void FilterPass::settleCutoff(const FilterNote& note) {
     }
 }
 
+// The amount glides to a new setting, since a jump of the tanh curves would tick. The saturation ramp follows the
+// saturating form's share of the output: a light saturation blends only a little of the form into the plain one, so
+// that the form's half-bands do not take the top off the note, and any change of that share takes 20 ms from none to
+// all. A form starts from silence when it comes back, and is heard only from a raised cosine of the ramp, which is
+// still small while its half-bands fill.
 void FilterPass::settleSaturation() {
-    const float amount = clamp01(in_.saturation);
+    const float target = clamp01(in_.saturation);
     const bool jumps = timing_.noteStart >= 0 || !state_.saturation;
-    fillRamp(saturation_, state_.saturation.value_or(amount), amount);
+    float amount = jumps ? target : *state_.saturation;
+    for (float& sample : saturation_) sample = amount = moveToward(amount, target, rampStep_);
     state_.saturation = amount;
     if (in_.saturationMod) {
         saturation_ += *in_.saturationMod;
         clampBlock(saturation_, 0.0f, 1.0f);
     }
 
-    const auto wantedAt = [&](int i) { return saturates(in_.saturationMod ? saturation_[i] : amount) ? 1.0f : 0.0f; };
-    // A form that a note switches to at once was left as it stopped, and must start from silence as after a fade.
+    const auto wantedAt = [&](int i) { return clamp01((saturation_[i] - kNoSaturation) * kFullFromSaturation); };
     startRamp_ = state_.saturationRamp;
     float ramp = jumps ? wantedAt(0) : startRamp_;
-    if (!in_.saturationMod && ramp == wantedAt(0)) {
-        // Either form alone.
-        saturationRamp_.fill(ramp);
-        saturationLateness_.fill(ramp);
-        saturationShare_.fill(ramp);
-        saturationLate_ = ramp > 0.0f;
-        state_.saturationRamp = ramp;
-        return;
-    }
-    for (int i = 0; i < kBlockSize; ++i)
-        saturationRamp_[i] = ramp = clamp01(wantedAt(i) > 0.0f ? ramp + rampStep_ : ramp - rampStep_);
+    for (int i = 0; i < kBlockSize; ++i) saturationRamp_[i] = ramp = moveToward(ramp, wantedAt(i), rampStep_);
     state_.saturationRamp = ramp;
-
-    // The way in: first the plain form slides back into line with the saturating one, then that one takes over.
-    saturationLateness_ =
-        mapBlock([](Float4 r) { return fastRaisedCosine(minOf(2.0f * r, Float4(1.0f))); }, saturationRamp_);
-    saturationShare_ =
-        mapBlock([](Float4 r) { return fastRaisedCosine(clampTo(2.0f * r - 1.0f, 0.0f, 1.0f)); }, saturationRamp_);
-    saturationLate_ = peakOf(saturationRamp_) > 0.0f;
+    saturationShare_ = mapBlock(fastRaisedCosine<Float4>, saturationRamp_);
 }
 
 bool FilterPass::switchesType() const { return state_.code.from().type != state_.code.to().type; }
-
-Block64 FilterPass::ladderShare() const {
-    Block64 share = state_.code.progress();
-    if (state_.code.to().type != FilterType::Ladder) setScaled(share, share, -1.0f, 1.0f);
-    return share;
-}
-
-// In the quarter of a type switch next to it, the state-variable side slides into line with the later ladder.
-Block64 FilterPass::switchLatency() const {
-    return mapBlock(
-        [](Float4 share, Float4 lateness) {
-            return fastRaisedCosine(minOf(4.0f * share, Float4(1.0f))) *
-                   (float{kLadderLatency} - kSaturatingSvfLatency * lateness);
-        },
-        ladderShare(), saturationLateness_);
-}
-
-Block64 FilterPass::latency() const {
-    Block64 own = drivePresence_.latency();
-    if (!switchesType() && state_.code.to().type == FilterType::Ladder) return own += float{kLadderLatency};
-    addScaled(own, saturationLateness_, kSaturatingSvfLatency);
-    return switchesType() ? own + switchLatency() : own;
-}
 
 // The fader's blend goes before a mode switch, which its own passing of the middle sets off.
 ModeBlend FilterPass::modesOf(FilterType type) const {
@@ -152,39 +123,30 @@ Block64 FilterPass::voicedCutoff(const ModeBlend& modes, const Block64& damping)
 }
 
 // Each form runs only while it is heard, and starts from silence when it comes back.
-void FilterPass::runStateVariable(const Block64& input, const LatencyHistory& history, const Block64* delay,
-                                  Block64& out) {
+void FilterPass::runStateVariable(const Heard& in, Block64& out) {
     const ModeBlend modes = modesOf(FilterType::StateVariable);
     const Block64 damping = mapBlock([](Float4 r) { return maxOf(1.0f - r, Float4(kLowestDamping)); }, in_.resonance);
     const Block64 cutoff = voicedCutoff(modes, damping);
     const auto rampBefore = [&](SampleRun run) { return run.begin > 0 ? saturationRamp_[run.begin - 1] : startRamp_; };
 
-    // The plain form and the boost's ladder, which run at the sample rate, wait for the saturating form.
-    const Block64 in = delay ? delayBy(*delay, history, input) : input;
-    Block64 waited = in;
-    if (saturationLate_) {
-        Block64 waiting = delay ? *delay : Block64{};
-        addScaled(waiting, saturationLateness_, kSaturatingSvfLatency);
-        waited = delayBy(waiting, history, input);
-    }
-
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp < 1.0f; },
         [&](SampleRun run) {
             if (rampBefore(run) >= 1.0f) state_.plain = {};
-            renderSvf(state_.plain, {integratorGains(cutoff, 1.0f), damping, modes}, run, waited, out);
+            renderSvf(state_.plain, {integratorGains(cutoff, 1.0f), damping, modes}, run, in.byPlainForm, out);
         });
     forEachRun(
         saturationRamp_, [](float ramp) { return ramp > 0.0f; },
         [&](SampleRun run) {
             if (rampBefore(run) <= 0.0f) state_.saturating = {};
             Block64 saturated;
-            renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run, in,
-                        saturated);
+            renderSvf4x(state_.saturating, {integratorGains(cutoff, 4.0f), damping, modes}, saturation_, run,
+                        in.bySaturatingForm, saturated);
             for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationShare_[i]);
         });
 
-    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_, waited, out);
+    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_, in.byPlainForm,
+                   out);
 }
 
 void FilterPass::runLadder(const Block64& in, Block64& out) {
@@ -193,34 +155,55 @@ void FilterPass::runLadder(const Block64& in, Block64& out) {
     ladderFilter2x(state_.ladder, {cutoff, in_.resonance, saturation_, saturationRamp_, modes}, in, out);
 }
 
-// The two types are crossfaded only while they are in line, or they would comb.
-void FilterPass::runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out) {
-    const Block64 delay = switchLatency();
-    runStateVariable(in, history, &delay, out);
+// Both types are in line, so the switch is a plain crossfade. The type that takes over starts from silence, and is
+// heard only once its half-bands are full.
+void FilterPass::runTypeSwitch(const Heard& in, Block64& out) {
     Block64 ladder;
-    runLadder(in, ladder);
+    runStateVariable(in, out);
+    runLadder(in.byLadder, ladder);
+    const bool toLadder = state_.code.to().type == FilterType::Ladder;
     out = mapBlock(
-        [](Float4 stateVariable, Float4 other, Float4 share) {
-            return blend(stateVariable, other, fastRaisedCosine(clampTo((share - 0.25f) * (4.0f / 3.0f), 0.0f, 1.0f)));
+        [toLadder](Float4 stateVariable, Float4 other, Float4 progress) {
+            const Float4 incoming = fastRaisedCosine(clampTo((progress - 0.25f) * (4.0f / 3.0f), 0.0f, 1.0f));
+            return blend(stateVariable, other, toLadder ? incoming : 1.0f - incoming);
         },
-        out, ladder, ladderShare());
+        out, ladder, state_.code.progress());
 }
 
 void FilterPass::process(Block64& signal) {
-    const LatencyHistory history = state_.input;
-    appendToHistory(state_.input, signal.samples);
+    const Block64 bySaturatingForm = state_.input.peek<kFilterTypeLatency - kSaturatingSvfLatency>(signal);
+    const Block64 byPlainForm = state_.input.process(signal);
+    const Heard heard{.byLadder = signal, .bySaturatingForm = bySaturatingForm, .byPlainForm = byPlainForm};
 
     Block64 filtered;
     if (switchesType())
-        runTypeSwitch(signal, history, filtered);
+        runTypeSwitch(heard, filtered);
     else if (state_.code.to().type == FilterType::Ladder)
         runLadder(signal, filtered);
     else
-        runStateVariable(signal, history, nullptr, filtered);
+        runStateVariable(heard, filtered);
     state_.code.finishBlock();
 
     signal = filtered;
     applyFilterDrive(state_.softClip, in_.drive, drivePresence_, signal);
+}
+
+// A form that rests keeps what it held when it stopped, which does not count.
+float FilterState::ringing() const {
+    const auto magnitude = [](std::span<const float> values) {
+        float sum = 0.0f;
+        for (const float value : values) sum += std::abs(value);
+        return sum;
+    };
+    const auto integrators = [](const SvfIntegrators& held) { return std::abs(held.band) + std::abs(held.low); };
+    const auto poles = [&](const LadderPoles& held) { return magnitude(held.stage) + std::abs(held.lastOutput); };
+    float sum = magnitude(input.history()) + magnitude(softClip.clean.history());
+    if (code.to().type == FilterType::Ladder || code.running()) sum += poles(ladder.poles);
+    if (code.to().type == FilterType::Ladder && !code.running()) return sum;
+    if (saturationRamp < 1.0f) sum += integrators(plain);
+    if (saturationRamp > 0.0f) sum += integrators(saturating.integrators);
+    if (boost.ramp > 0.0f) sum += poles(boost.poles);
+    return sum;
 }
 
 }  // namespace virela

@@ -13,16 +13,12 @@
 
 namespace virela {
 
-// The latest input of a stage, as much as the longest latency needs: the ladder's and the drive's after it.
-inline constexpr int kLongestLatency = 22;  // samples
-using LatencyHistory = std::array<float, kLongestLatency>;
-
 // One of a voice's two filters. Audio thread only.
 struct FilterState {
     ChoiceSwitch<FilterCode> code;
     CutoffLock lock;
 
-    std::optional<float> saturation;  // the parameter in the last block
+    std::optional<float> saturation;  // the amount at the end of the last block, before modulation
     float saturationRamp = 0.0f;      // from the plain form at 0 to the saturating one at 1
 
     SvfIntegrators plain;
@@ -30,7 +26,10 @@ struct FilterState {
     ResonanceBoost boost;
     LadderState ladder;
     SoftClipState softClip;
-    LatencyHistory input{};  // lines the resonance boost up with the saturating form
+    FixedDelay<kFilterTypeLatency> input;  // lines every form of the type up with the ladder
+
+    // Whether the filter still holds sound, in the sum of the magnitudes of the current type's states.
+    float ringing() const;
 };
 
 struct FilterInputs {
@@ -53,13 +52,12 @@ struct FilterNote {
     bool freshState;
 };
 
-// One block of one filter. Constructing it settles the controls, so that its latency is known before it runs.
+// One block of one filter, which leaves its input `kFilterLatency` samples late whatever its settings.
 class FilterPass {
 public:
     FilterPass(FilterState& state, const FilterInputs& in, const FilterNote& note);
 
     float keyTrackOffset() const { return keyTrackFactor_ - 1.0f; }
-    Block64 latency() const;  // in samples
 
     // Call once.
     void process(Block64& signal);
@@ -71,15 +69,18 @@ private:
     void settleSaturation();
 
     bool switchesType() const;
-    Block64 ladderShare() const;
-    Block64 switchLatency() const;
     ModeBlend modesOf(FilterType type) const;
     Block64 voicedCutoff(const ModeBlend& modes, const Block64& damping) const;
 
-    // `delay`, when given, holds the whole state-variable side back, as a type switch does.
-    void runStateVariable(const Block64& input, const LatencyHistory& history, const Block64* delay, Block64& out);
+    // The block's input as each form hears it, so that each comes out `kFilterTypeLatency` samples late.
+    struct Heard {
+        const Block64& byLadder;
+        const Block64& bySaturatingForm;
+        const Block64& byPlainForm;  // and by the resonance boost
+    };
+    void runStateVariable(const Heard& in, Block64& out);
     void runLadder(const Block64& in, Block64& out);
-    void runTypeSwitch(const Block64& in, const LatencyHistory& history, Block64& out);
+    void runTypeSwitch(const Heard& in, Block64& out);
 
     FilterState& state_;
     const FilterInputs& in_;
@@ -90,9 +91,7 @@ private:
     float keyTrackFactor_ = 1.0f;
     Block64 cutoff_;  // Hz
     Block64 saturation_, saturationRamp_;
-    Block64 saturationLateness_;   // of the state-variable type's output, as a share of the saturating form's
-    Block64 saturationShare_;      // of the saturating form in that output
-    bool saturationLate_ = false;  // at some sample
+    Block64 saturationShare_;  // of the saturating form in the state-variable type's output
     DrivePresence drivePresence_;
     float startRamp_ = 0.0f;  // the saturation ramp just before the block
 };

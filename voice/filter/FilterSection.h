@@ -10,11 +10,11 @@ namespace virela {
 // Filters A and B, in series or side by side. Audio thread only; a voice reset assigns a fresh one.
 struct FilterSectionState {
     std::array<FilterState, kFilterCount> filters;
-    int routePosition = 0;  // samples of the way from serial to parallel
-    LatencyHistory inputHistory{};
-    LatencyHistory outputHistoryA{};  // what filter A gave, for the parallel sum to wait on B
+    int routePosition = 0;               // samples of the way from serial to parallel
+    FixedDelay<kFilterLatency> input;    // as late as filter A leaves it, for B side by side
+    FixedDelay<kFilterLatency> outputA;  // as late as filter B leaves it, for the parallel sum
 
-    // The summed magnitudes of the plain state-variable integrators, which tell whether the voice still rings.
+    // The summed magnitudes of what the filters hold, which tell whether the voice still rings.
     float ringing() const;
 };
 
@@ -27,7 +27,8 @@ struct FilterSectionInputs {
     bool freshState;  // a load has replaced the sound, so locked cutoffs jump
 };
 
-// Filters `signal` in place. Gives each filter's key-tracking factor minus 1, which the editor shows.
+// Filters `signal` in place, `kFilterSectionLatency` samples late whatever the settings. Gives each filter's
+// key-tracking factor minus 1, which the editor shows.
 std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in,
                                               Block64& signal);
 

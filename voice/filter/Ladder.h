@@ -21,8 +21,6 @@ struct LadderState {
     Decimator<31, DecimateAt::First> fromDoubleRate;
 };
 
-inline constexpr int kLadderLatency = 15;  // samples
-
 struct LadderControls {
     const Block64& cutoff;  // cycles per sample
     const Block64& resonance;

@@ -20,9 +20,6 @@ struct SvfState {
     Decimator<15, DecimateAt::Second> fromDoubleRate;
 };
 
-// Whole samples, so that what waits for the form takes its input as it was and loses none of its top.
-inline constexpr float kSaturatingSvfLatency = 10.0f;  // samples
-
 struct SvfControls {
     const Block64& gain;     // of the integrators: the tangent of pi times the cutoff in cycles per step
     const Block64& damping;  // 1 / Q

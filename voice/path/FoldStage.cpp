@@ -48,6 +48,10 @@ void FoldStage::afterFilters(const FoldInputs& in, const OscBlock& osc, Block64&
             break;
         case Move::Silence:
             signal.clear();
+            move_ = Move::Settle;
+            break;
+        case Move::Settle:
+            signal.clear();
             move_ = Move::FadeIn;
             break;
         case Move::FadeIn:

@@ -18,8 +18,9 @@ public:
     void afterFilters(const FoldInputs& in, const OscBlock& osc, Block64& signal);
 
 private:
-    // A move to the other side of the filters takes these three blocks.
-    enum class Move { None, FadeOut, Silence, FadeIn };
+    // A move to the other side of the filters takes these four blocks. The filters keep the sound of the old side for
+    // a while after the move, so the silence lasts two blocks.
+    enum class Move { None, FadeOut, Silence, Settle, FadeIn };
 
     void choosePlace(const VoiceBlockContext& context);
     void leaveScaleModel();
