@@ -78,17 +78,27 @@ void FilterPass::settleSaturation() {
     const float target = clamp01(in_.saturation);
     const bool jumps = timing_.noteStart >= 0 || !state_.saturation;
     float amount = jumps ? target : *state_.saturation;
+    const auto wanted = [](float amount) { return clamp01((amount - kNoSaturation) * kFullFromSaturation); };
+    startRamp_ = state_.saturationRamp;
+    float ramp = jumps ? wanted(target) : startRamp_;
+    if (!in_.saturationMod && amount == target && ramp == wanted(target)) {
+        // At rest.
+        saturation_.fill(amount);
+        saturationRamp_.fill(ramp);
+        saturationShare_.fill(fastRaisedCosine(ramp));
+        state_.saturation = amount;
+        state_.saturationRamp = ramp;
+        return;
+    }
+
     for (float& sample : saturation_) sample = amount = moveToward(amount, target, rampStep_);
     state_.saturation = amount;
     if (in_.saturationMod) {
         saturation_ += *in_.saturationMod;
         clampBlock(saturation_, 0.0f, 1.0f);
     }
-
-    const auto wantedAt = [&](int i) { return clamp01((saturation_[i] - kNoSaturation) * kFullFromSaturation); };
-    startRamp_ = state_.saturationRamp;
-    float ramp = jumps ? wantedAt(0) : startRamp_;
-    for (int i = 0; i < kBlockSize; ++i) saturationRamp_[i] = ramp = moveToward(ramp, wantedAt(i), rampStep_);
+    for (int i = 0; i < kBlockSize; ++i)
+        saturationRamp_[i] = ramp = moveToward(ramp, wanted(saturation_[i]), rampStep_);
     state_.saturationRamp = ramp;
     saturationShare_ = mapBlock(fastRaisedCosine<Float4>, saturationRamp_);
 }
