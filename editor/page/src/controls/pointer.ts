@@ -121,29 +121,6 @@ export function useWheel(onStep: ((direction: Direction, fine: boolean) => void)
   );
 }
 
-/** The longest time between the two clicks of a double click: Windows' own default. */
-const DOUBLE_CLICK_MS = 500;
-
-/**
- * A click handler for a control whose click and double click do different things. A click acts only once no second
- * click can follow, so that a double click does nothing but its own edit.
- */
-export function useClickOrDoubleClick(onClick: () => void, onDoubleClick: () => void): () => void {
-  const latest = useLatest({ onClick, onDoubleClick });
-  const waiting = useRef<ReturnType<typeof setTimeout>>(undefined);
-  useEffect(() => () => clearTimeout(waiting.current), []);
-  return useCallback(() => {
-    const first = waiting.current === undefined;
-    clearTimeout(waiting.current);
-    waiting.current = undefined;
-    if (!first) return latest.current.onDoubleClick();
-    waiting.current = setTimeout(() => {
-      waiting.current = undefined;
-      latest.current.onClick();
-    }, DOUBLE_CLICK_MS);
-  }, [latest]);
-}
-
 /** While `active`, calls back on every press that lands outside the given elements. */
 export function usePressOutside(active: boolean, inside: () => (Element | null)[], onPress: () => void): void {
   const latest = useLatest({ inside, onPress });

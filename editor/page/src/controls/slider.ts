@@ -1,4 +1,4 @@
-import type { KeyboardEvent, PointerEvent } from 'react';
+import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from 'react';
 import { holdAroundStep } from '../bridge';
 import { clampUnit } from '../util/numbers';
 import { beginDrag, declineFocus, type Direction, useLatest, useWheel } from './pointer';
@@ -21,8 +21,11 @@ export interface Slider {
   text: string;
   onChange(value: number): void;
   onReset?(): void;
-  /** A press that never became a drag, or Enter, which `keyed` tells apart. */
-  onClick?(element: Element, keyed: boolean): void;
+  /**
+   * A press that never became a drag, as the browser counts clicks in a row (2 for the second click of a double
+   * click), or Enter, which counts as one click.
+   */
+  onClick?(clicks: number): void;
   /** Replaces the usual hundredth of the range for the wheel and the arrow keys. */
   onStep?(direction: Direction, fine: boolean): void;
   travel?: Travel;
@@ -35,6 +38,8 @@ export interface Slider {
 export function useSlider(slider: Slider) {
   const { label, tip, value, text, onChange, onReset, onClick, travel = KNOB_TRAVEL, horizontal, wraps } = slider;
   const latest = useLatest(slider);
+  // Whether the latest press became a drag, which the browser still reports as a click.
+  const dragged = useRef(false);
   const limit = (next: number) => (wraps ? next - Math.floor(next) : clampUnit(next));
   const step = slider.onStep ?? ((direction, fine) => onChange(limit(value + direction * wheelStep(fine))));
 
@@ -52,22 +57,26 @@ export function useSlider(slider: Slider) {
     onMouseDown: declineFocus,
     onDoubleClick: onReset,
     onPointerDown(press: PointerEvent) {
-      const element = press.currentTarget;
       // The drag keeps its own value, so that a control that snaps can still be pulled away from its stop.
-      let dragged = value;
+      let position = value;
+      dragged.current = true;
       beginDrag(press, {
         threshold: onClick ? 2 : 0,
         move({ step: { x, y }, event }) {
-          dragged = limit(dragged + (horizontal ? x : -y) / travel[event.shiftKey ? 1 : 0]);
-          latest.current.onChange(dragged);
+          position = limit(position + (horizontal ? x : -y) / travel[event.shiftKey ? 1 : 0]);
+          latest.current.onChange(position);
         },
-        end: (moved, { type }) => !moved && type === 'pointerup' && latest.current.onClick?.(element, false),
+        end: (moved, { type }) => (dragged.current = moved || type !== 'pointerup'),
       });
+    },
+    // The click acts at once, after the press's own hold has ended, so that it is an undo step of its own.
+    onClick({ detail }: MouseEvent) {
+      if (!dragged.current) latest.current.onClick?.(Math.max(1, detail));
     },
     onKeyDown(event: KeyboardEvent) {
       const direction = KEY_DIRECTIONS[event.key];
       if (direction) holdAroundStep(event.currentTarget, () => step(direction, event.shiftKey));
-      else if (event.key === 'Enter') onClick?.(event.currentTarget, true);
+      else if (event.key === 'Enter') onClick?.(1);
     },
   };
 }

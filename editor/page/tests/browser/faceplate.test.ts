@@ -1,3 +1,4 @@
+import { setTimeout as sleep } from 'node:timers/promises';
 import type { Locator } from 'playwright-core';
 import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
@@ -81,7 +82,26 @@ test('wheel notches and arrow keys on different controls are undone one by one',
   }
 });
 
-test('a double click on an LFO rate is one undo step to its default; a click steps the clock', async ({ editor }) => {
+/** The messages that the page posted while the next click was dispatched, before anything after it could run. */
+async function sentDuringClick({ page }: Editor) {
+  await page.evaluate(() => {
+    const channel = (window as { webkit?: { messageHandlers: { virela: { postMessage(message: unknown): void } } } })
+      .webkit!.messageHandlers.virela;
+    const post = channel.postMessage.bind(channel);
+    const posted: { name: string }[] = [];
+    channel.postMessage = (message) => (posted.push(message as { name: string }), post(message));
+    // The window hears the click last, once the page has handled it.
+    addEventListener('click', () => Object.assign(window, { duringClick: posted.map(({ name }) => name) }), {
+      once: true,
+    });
+  });
+  return async () => (await page.evaluate('window.duringClick')) as string[];
+}
+
+test('a click on an LFO rate steps its clock at once, and each click and double click is one undo step', async ({
+  editor,
+}) => {
+  const { page } = editor;
   const rate = slider(editor, 'LFO 1 rate');
   const clock = async () => pick(await editor.plains(), ['lfo1Rate', 'lfo1Mode', 'lfo1Dot']);
   const before = await clock();
@@ -90,25 +110,67 @@ test('a double click on an LFO rate is one undo step to its default; a click ste
   const dragged = await clock();
   expect(dragged).toEqual(near({ ...before, lfo1Rate: before.lfo1Rate! + 0.2 }, 2));
 
-  editor.sent = [];
-  await rate.dblclick();
-  expect(await clock()).toEqual(near({ ...before, lfo1Rate: 0.3 }));
-  expect(editor.sent.map(({ name }) => name)).not.toEqual(expect.arrayContaining([expect.stringMatching(/Mode|Dot/)]));
-  await editor.button('Undo').click();
-  expect(await clock()).toEqual(dragged);
-
+  const during = await sentDuringClick(editor);
   await rate.click();
-  await expect.poll(async () => (await clock()).lfo1Dot).toBe(1);
-  expect(await clock()).toEqual({ ...dragged, lfo1Dot: 1 });
-  expect(await editor.page.getByRole('button', { name: 'LFO 1 clock: Dotted' }).count()).toBe(1);
+  expect(await during()).toContain('lfo1Dot');
+  expect(await page.getByRole('button', { name: 'LFO 1 clock: Dotted' }).count()).toBe(1);
+  // Two single clicks, however close, step twice: the browser counts them, not a timer of the page's.
+  await rate.click();
+  await sleep(350);
+  await rate.click();
+  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 0, lfo1Dot: 0 });
+  // A double click is a click, which steps, and then a second one, which sets the rate.
+  await rate.dblclick();
+  expect(await clock()).toEqual(near({ lfo1Rate: 0.3, lfo1Mode: 1, lfo1Dot: 0 }));
+
+  const undone = [
+    { ...dragged, lfo1Mode: 1, lfo1Dot: 0 },
+    { ...dragged, lfo1Mode: 0, lfo1Dot: 0 },
+    { ...dragged, lfo1Mode: 2, lfo1Dot: 0 },
+    { ...dragged, lfo1Mode: 1, lfo1Dot: 1 },
+    dragged,
+  ];
+  for (const [step, expected] of undone.entries()) {
+    await editor.button('Undo').click();
+    expect(await clock(), `undo ${step + 1}`).toEqual(expected);
+  }
 
   // Keys step at once, however quickly they follow each other.
   await rate.focus();
-  await editor.page.keyboard.press('Enter');
-  await editor.page.keyboard.press('Enter');
-  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 0, lfo1Dot: 0 });
-  await editor.button('Undo').click();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
   expect(await clock()).toEqual({ ...dragged, lfo1Mode: 2, lfo1Dot: 0 });
+  await editor.button('Undo').click();
+  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 1, lfo1Dot: 1 });
+});
+
+test('a click on an LFO rate stays apart from a drag after it and from a sound loaded after it', async ({ editor }) => {
+  const { page } = editor;
+  const rate = slider(editor, 'LFO 1 rate');
+  const clock = async () => pick(await editor.plains(), ['lfo1Mode', 'lfo1Dot']);
+  const fold = await editor.plain('fold');
+  await rate.click();
+  await editor.drag(slider(editor, 'Fold'), { x: 0, y: -60 * ZOOM });
+  expect([await clock(), await editor.plain('fold')]).toEqual([{ lfo1Mode: 1, lfo1Dot: 1 }, expect.not.closeTo(fold)]);
+  await editor.button('Undo').click();
+  expect([await clock(), await editor.plain('fold')]).toEqual([{ lfo1Mode: 1, lfo1Dot: 1 }, expect.closeTo(fold)]);
+  await editor.button('Undo').click();
+  expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 0 });
+
+  const synced = { lfo1: { rate: 0.4, mode: 'sync' } };
+  ['Before', 'After'].forEach((name) => editor.writePreset(`User/${name}.tavro`, presetDocument({ name, ...synced })));
+  await page.locator('.preset-name').click();
+  for (const name of ['USER', 'User', 'Before'])
+    await page.getByRole('dialog').getByRole('button', { name, exact: true }).click();
+  await editor.settle();
+  // The click has changed the sound, so the first arrow asks before the second one leaves it.
+  await rate.click();
+  await editor.button('Next preset').click();
+  await editor.button('Next preset').click();
+  await sleep(600);
+  await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('After');
+  expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 0 });
+  expect(await editor.plain('lfo1Rate')).toBeCloseTo(0.4, 5);
 });
 
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {

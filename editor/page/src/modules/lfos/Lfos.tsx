@@ -3,7 +3,6 @@ import { Readout } from '../../controls/Bar';
 import { classes } from '../../controls/classes';
 import { Icon } from '../../controls/Icon';
 import { Module } from '../../controls/Module';
-import { useClickOrDoubleClick } from '../../controls/pointer';
 import { ParamWord, useSteppedParam, VOICE_WORDS } from '../../controls/parameter';
 import { Segments } from '../../controls/Segments';
 import { CycleWord, Stepper } from '../../controls/Stepper';
@@ -40,7 +39,9 @@ function Rate(band: BandProps) {
   const { index, lfo } = band;
   const clock = clockOf(lfo);
   const stepClock = () => setLfo(index, CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + 1, CLOCKS.length)]!]);
-  const clickRate = useClickOrDoubleClick(stepClock, () => setLfo(index, { rate: DEFAULT_LFO.rate }));
+  // A double click is a click that has stepped the clock, and then the second click, which sets the rate.
+  const clickRate = (clicks: number) =>
+    clicks === 1 ? stepClock() : clicks === 2 && setLfo(index, { rate: DEFAULT_LFO.rate });
   const word = (
     <Word className="knob-door" tip="lfo.clock" aria-label={`LFO ${index + 1} clock: ${clock}`} onClick={stepClock}>
       {clock}
@@ -52,8 +53,7 @@ function Rate(band: BandProps) {
       name={word}
       tip={clock === 'Sync' || clock === 'Dotted' ? 'lfo.division' : 'lfo.rate'}
       text={rateText(lfo.rate, clock)}
-      // A key has no double press to wait for.
-      onClick={(_, keyed) => (keyed ? stepClock() : clickRate())}
+      onClick={clickRate}
       onReset={undefined}
     />
   );
