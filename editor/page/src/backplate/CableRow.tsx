@@ -1,7 +1,7 @@
 import { type KeyboardEvent, type PointerEvent, useEffect, useRef } from 'react';
 import { classes } from '../controls/classes';
 import { Icon } from '../controls/Icon';
-import { beginDrag, declineFocus, fractionIn, useWheel } from '../controls/pointer';
+import { beginDrag, declineFocus, fractionIn, stepByKey, useWheel } from '../controls/pointer';
 import { slotAmountTarget, type SlotSource } from '../params';
 import { cableSpan, type Oscillator, rangeText, sourceName, targetName } from '../sound/routes';
 import { isBipolar, readSlot } from '../sound/slots';
@@ -12,7 +12,6 @@ import { setBay, unplug, useBay } from './bay';
 import { colourOf } from './colours';
 
 const AMOUNT_STEP = 0.01;
-const KEY_STEPS: Partial<Record<string, number>> = { ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1 };
 
 /** The bar runs from -1 to 1. */
 const percentAt = (value: number) => (clamp(value, -1, 1) + 1) * 50;
@@ -76,10 +75,10 @@ export function CableRow({ cable, oscillator }: { cable: Cable; oscillator: Osci
   };
 
   const onKeyDown = (event: KeyboardEvent) => {
-    const steps = KEY_STEPS[event.key];
-    if (steps) step(steps * (event.shiftKey ? 10 : 1));
-    else if (event.key === 'Delete' || event.key === 'Backspace') unplug(slot);
-    else return;
+    // Here Shift makes the arrows' steps ten times larger.
+    const stepped = stepByKey(event, (direction, shifted) => step(direction * (shifted ? 10 : 1)));
+    if (event.key === 'Delete' || event.key === 'Backspace') unplug(slot);
+    else if (!stepped) return;
     event.preventDefault();
   };
 

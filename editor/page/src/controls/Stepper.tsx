@@ -1,9 +1,19 @@
-import type { ReactNode } from 'react';
+import type { MouseEvent, ReactNode } from 'react';
+import { holdAroundStep } from '../bridge';
 import { classes } from './classes';
 import { beginDrag, useLatest, useWheel, type Direction } from './pointer';
 import { IconWord, Word, type WordProps } from './Word';
 
 const DRAG_STEP_PX = 12;
+
+/**
+ * A click without a count comes from the keyboard. A run of keyed steps on one control is one undo step, as a run of
+ * wheel notches on it is; a pointer's clicks are framed by their own presses.
+ */
+function keyedOrClicked({ detail }: MouseEvent, control: Element | null, step: () => void): void {
+  if (detail === 0) holdAroundStep(control, step);
+  else step();
+}
 
 interface CycleWordProps extends WordProps {
   onStep(direction: Direction): void;
@@ -30,7 +40,7 @@ export function CycleWord({ onStep, className, ...rest }: CycleWordProps) {
         });
       }}
       // Pointer clicks are handled above; a click without a count comes from the keyboard.
-      onClick={({ detail }) => detail === 0 && onStep(1)}
+      onClick={(event) => event.detail === 0 && holdAroundStep(event.currentTarget, () => onStep(1))}
       {...rest}
     />
   );
@@ -66,7 +76,7 @@ export function Stepper(props: StepperProps) {
         label={`${label} back`}
         tip={backTip}
         disabled={disabled}
-        onClick={() => onStep(-1)}
+        onClick={(event) => keyedOrClicked(event, event.currentTarget.parentElement, () => onStep(-1))}
       />
       <span className="stepper-value value">{children}</span>
       <IconWord
@@ -75,7 +85,7 @@ export function Stepper(props: StepperProps) {
         label={`${label} forward`}
         tip={forwardTip}
         disabled={disabled}
-        onClick={() => onStep(1)}
+        onClick={(event) => keyedOrClicked(event, event.currentTarget.parentElement, () => onStep(1))}
       />
     </div>
   );

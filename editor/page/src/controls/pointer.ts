@@ -1,4 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  type KeyboardEvent as ReactKeyboardEvent,
+  type PointerEvent as ReactPointerEvent,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+} from 'react';
 import { holdAroundStep } from '../bridge';
 
 declare global {
@@ -95,6 +102,19 @@ export function useLatest<T>(value: T): { readonly current: T } {
 }
 
 export type Direction = 1 | -1;
+
+const KEY_DIRECTIONS: Partial<Record<string, Direction>> = { ArrowUp: 1, ArrowRight: 1, ArrowDown: -1, ArrowLeft: -1 };
+
+/**
+ * Runs an arrow key on the control that has the focus: up and right are 1, and Shift asks for fine steps. A run of
+ * keys on the control is one undo step, as a run of wheel notches is. Returns whether the key was an arrow.
+ */
+export function stepByKey(event: ReactKeyboardEvent, onStep: (direction: Direction, fine: boolean) => void): boolean {
+  const direction = KEY_DIRECTIONS[event.key];
+  if (!direction) return false;
+  holdAroundStep(event.currentTarget, () => onStep(direction, event.shiftKey));
+  return true;
+}
 
 /**
  * A ref for an element that the wheel steps: up is 1, and Shift asks for fine steps. A run of notches on the element

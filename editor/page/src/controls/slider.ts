@@ -1,7 +1,6 @@
 import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from 'react';
-import { holdAroundStep } from '../bridge';
 import { clampUnit } from '../util/numbers';
-import { beginDrag, declineFocus, type Direction, useLatest, useWheel } from './pointer';
+import { beginDrag, declineFocus, type Direction, stepByKey, useLatest, useWheel } from './pointer';
 
 /** Plate pixels of pointer movement for the whole range: plain, and with Shift. */
 export type Travel = readonly [coarse: number, fine: number];
@@ -10,8 +9,6 @@ const KNOB_TRAVEL: Travel = [300, 1800];
 export const BAR_TRAVEL: Travel = [350, 2000];
 
 export const wheelStep = (fine: boolean) => (fine ? 1 / 600 : 1 / 100);
-
-const KEY_DIRECTIONS: Record<string, Direction> = { ArrowUp: 1, ArrowRight: 1, ArrowDown: -1, ArrowLeft: -1 };
 
 export interface Slider {
   label: string;
@@ -74,9 +71,7 @@ export function useSlider(slider: Slider) {
       if (!dragged.current) latest.current.onClick?.(Math.max(1, detail));
     },
     onKeyDown(event: KeyboardEvent) {
-      const direction = KEY_DIRECTIONS[event.key];
-      if (direction) holdAroundStep(event.currentTarget, () => step(direction, event.shiftKey));
-      else if (event.key === 'Enter') onClick?.(1);
+      if (!stepByKey(event, step) && event.key === 'Enter') onClick?.(1);
     },
   };
 }

@@ -1,5 +1,5 @@
 // Applying a whole sound: the page shows it at once, sends it as one document and waits for the plug-in's answer.
-import { hasPluginBridge, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
+import { endStepRun, hasPluginBridge, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
 import { asPosition } from '../params';
 import { allocateModCables } from '../sound/folding';
 import { buildPatchBody } from '../sound/patchDocument';
@@ -46,6 +46,8 @@ function endFlight(sendDeferred: boolean) {
 
 function sendPatch(state: PageState, view: ViewContext) {
   const { body, sound, wires } = buildPatchBody(state, nextPatchGeneration(), view);
+  // A new sound is an undo step of its own, never part of the run of wheel notches or keys before it.
+  endStepRun();
   endFlight(false);
   dropUiState();
   for (const [key, wire] of entriesOf(wires)) recordWire(key, wire);

@@ -4,7 +4,7 @@ import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
 import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
-import { type Editor, test } from '../support/editor';
+import { type Editor, stepRun, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
 import { near, presetDocument } from '../support/presets';
 
@@ -171,6 +171,33 @@ test('a click on an LFO rate stays apart from a drag after it and from a sound l
   await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('After');
   expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 0 });
   expect(await editor.plain('lfo1Rate')).toBeCloseTo(0.4, 5);
+});
+
+/** Controls with steps of their own, and how many steps each takes before it comes round to where it began. */
+const STEPPED: [
+  name: string,
+  find: (editor: Editor) => Locator,
+  kinds: ('key' | 'wheel' | 'keyed click')[],
+  times: number,
+][] = [
+  ['knob', (editor) => slider(editor, 'Fold'), ['key', 'wheel'], 10],
+  ['bar', (editor) => tipped(editor, 'fx.space').and(editor.page.getByRole('slider')), ['key', 'wheel'], 10],
+  ['readout', (editor) => slider(editor, 'LFO 1 phase'), ['key', 'wheel'], 10],
+  ['stepper', (editor) => editor.button('Bend forward'), ['keyed click'], 10],
+  ['word', (editor) => editor.page.locator('.lfo-pattern').first(), ['keyed click', 'wheel'], 3],
+];
+
+test('a run of keys, notches or keyed clicks on any control is one undo step', async ({ editor }) => {
+  for (const [name, find, kinds, times] of STEPPED)
+    for (const kind of kinds) {
+      const before = await editor.plains();
+      await stepRun(find(editor), kind, times);
+      const after = await editor.plains();
+      const changed = Object.keys(after).filter((key) => Math.abs(after[key]! - before[key]!) > 1e-6);
+      expect(changed.length, `${name}, ${kind}`).toBeGreaterThan(0);
+      await editor.button('Undo').click();
+      expect(pick(await editor.plains(), changed), `${name}, ${kind}`).toEqual(near(pick(before, changed)));
+    }
 });
 
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {

@@ -1,5 +1,5 @@
 import { expect } from 'vitest';
-import { type Editor, test } from '../support/editor';
+import { type Editor, stepRun, test } from '../support/editor';
 import { near, presetDocument, usedSlots } from '../support/presets';
 
 const cableRow = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
@@ -70,6 +70,17 @@ test('a row turned to nothing by the wheel stays; dragged to nothing it goes', a
   expect(await slot(editor, 1)).toEqual([expect.closeTo(12), expect.closeTo(5), expect.closeTo(0.5, 1)]);
   await editor.drag(bar, { x: 0, y: 3 });
   expect(await slot(editor, 1)).toEqual([0, 0, 0]);
+});
+
+test('ten arrow keys on a cable row are one undo step, as ten wheel notches are', async ({ editor }) => {
+  await turnTo(editor, { mod: [{ slot: 1, source: 'key', target: 'FM', amount: 0.2 }] });
+  const row = cableRow(editor, 'KEY to FM');
+  for (const kind of ['key', 'wheel'] as const) {
+    await stepRun(row, kind);
+    expect(await slot(editor, 1)).toEqual(near([12, 5, 0.3]));
+    await editor.button('Undo').click();
+    expect(await slot(editor, 1)).toEqual(near([12, 5, 0.2]));
+  }
 });
 
 test('a seventeenth cable is refused with a notice', async ({ editor }) => {

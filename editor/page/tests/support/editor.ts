@@ -223,6 +223,28 @@ export class Editor {
   }
 }
 
+/**
+ * Steps a control again and again, 20 ms apart by the page's own clock, which no busy machine can stretch past the
+ * page's timer that ends a run of steps: arrow keys, wheel notches, or keyed clicks of a word or an arrow.
+ */
+export async function stepRun(control: Locator, kind: 'key' | 'wheel' | 'keyed click', times = 10): Promise<void> {
+  await control.evaluate(
+    async (element: HTMLElement, { kind, times }) => {
+      const events = {
+        key: () => new KeyboardEvent('keydown', { key: 'ArrowUp', bubbles: true, cancelable: true }),
+        wheel: () => new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true }),
+      };
+      for (let step = 0; step < times; step++) {
+        // A click that no pointer made has no count, as one from the keyboard.
+        if (kind === 'keyed click') element.click();
+        else element.dispatchEvent(events[kind]());
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+    },
+    { kind, times },
+  );
+}
+
 async function centreOf(element: Locator): Promise<Point> {
   const { x, y, width, height } = (await element.boundingBox())!;
   return { x: x + width / 2, y: y + height / 2 };
