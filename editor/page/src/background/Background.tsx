@@ -1,7 +1,7 @@
 import * as React from 'react';
 import { Component, type ReactNode, useEffect, useState, useSyncExternalStore } from 'react';
 import * as jsxRuntime from 'react/jsx-runtime';
-import { useWaiting } from '../state';
+import { useHeld } from '../state';
 import type { Theme } from '../theme/themes';
 import type { MovingGradient } from './MovingGradient';
 import './background.css';
@@ -64,11 +64,13 @@ function loadMovingGradient(): Moving | null {
 /** What lies behind the plate: a still gradient, and a moving one over it where the machine can afford that. */
 export function Background({ theme }: { theme: Theme }) {
   const [Moving, setMoving] = useState<Moving | null>(null);
-  const waiting = useWaiting() !== null;
+  // The plate is held until it shows the plug-in's sound; in a plain browser there is no sound to wait for.
+  const held = useHeld();
   const running = useSyncExternalStore(watchMotion, () => !document.hidden && !reducedMotion.matches);
-  // Only once the plate shows the sound: the gradient fades in over seconds, and the plate comes first.
+  // Only once the plate shows the sound, and a frame after that: the gradient fades in over seconds, and starting it
+  // takes the page's thread for a long moment.
   useEffect(() => {
-    if (waiting) return;
+    if (held) return;
     let timer = 0;
     const frame = requestAnimationFrame(() => {
       timer = window.setTimeout(() => {
@@ -80,7 +82,7 @@ export function Background({ theme }: { theme: Theme }) {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [waiting]);
+  }, [held]);
   return (
     <div className="background" aria-hidden>
       {Moving && (

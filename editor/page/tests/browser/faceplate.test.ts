@@ -4,7 +4,7 @@ import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
 import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
-import { type Editor, stepRun, test } from '../support/editor';
+import { type Editor, FAST_WEBGL_SCRIPT, stepRun, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
 import { near, presetDocument } from '../support/presets';
 
@@ -401,20 +401,26 @@ test('nothing is clipped and nothing overlaps', async ({ unopened: editor }) => 
   await check('sequencer with its widest labels');
 });
 
-test('the moving background draws without errors and rests under reduced motion', async ({ editor }) => {
+test('the moving background starts once the plate shows the sound, draws, and rests under reduced motion', async ({
+  editor,
+}) => {
   const { page } = editor;
-  // The test machine's software renderer is passed off as a graphics card, and its draw calls are counted.
-  await page.addInitScript(`
+  // Its draw calls are counted, and whether the plate showed the plug-in's sound when it asked for its first context.
+  await page.addInitScript(`${FAST_WEBGL_SCRIPT};
     const { getContext } = HTMLCanvasElement.prototype;
-    const { getParameter, drawElements } = WebGL2RenderingContext.prototype;
+    const { drawElements } = WebGL2RenderingContext.prototype;
     window.draws = 0;
-    HTMLCanvasElement.prototype.getContext = function (type) { return getContext.call(this, type); };
-    Object.assign(WebGL2RenderingContext.prototype, {
-      getParameter(name) { return name === 0x9246 ? 'a graphics card' : getParameter.call(this, name); },
-      drawElements(...call) { window.draws++; drawElements.apply(this, call); },
-    });`);
+    HTMLCanvasElement.prototype.getContext = function (type) {
+      if (type === 'webgl2') window.soundShownAtStart ??= document.querySelector('.plate:not([data-held])') !== null;
+      return getContext.call(this, type);
+    };
+    WebGL2RenderingContext.prototype.drawElements = function (...call) {
+      window.draws++;
+      drawElements.apply(this, call);
+    };`);
   await page.reload();
   await expect.poll(() => page.evaluate('draws')).toBeGreaterThan(0);
+  expect(await page.evaluate('soundShownAtStart')).toBe(true);
   const drawsInASecond = 'draws = 0, new Promise((done) => setTimeout(() => done(draws), 1000))';
   await expect.poll(() => page.evaluate(drawsInASecond)).toBe(0);
   await page.emulateMedia({ reducedMotion: 'no-preference' });

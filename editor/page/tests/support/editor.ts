@@ -46,6 +46,19 @@ const LONG_TIMERS_SCRIPT = `{
   window.runLongTimers = () => [...held.keys()].forEach((id) => held.get(id)?.());
 }`;
 
+/**
+ * Passes the machine's software renderer off as a graphics card, so that the page starts its moving background as it
+ * would on a musician's machine.
+ */
+export const FAST_WEBGL_SCRIPT = `{
+  const { getContext } = HTMLCanvasElement.prototype;
+  const { getParameter } = WebGL2RenderingContext.prototype;
+  HTMLCanvasElement.prototype.getContext = function (type) { return getContext.call(this, type); };
+  WebGL2RenderingContext.prototype.getParameter = function (name) {
+    return name === 0x9246 ? 'a graphics card' : getParameter.call(this, name);
+  };
+}`;
+
 export class Editor {
   readonly home = mkdtempSync(join(tmpdir(), 'virela-page-'));
   readonly library = join(this.home, 'Tavros', 'Virela');
