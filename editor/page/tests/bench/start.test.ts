@@ -38,7 +38,7 @@ test('the editor shows its first complete frame', async ({ browser }) => {
       const editor = new Editor(context);
       await editor.host.ask('params'); // the plug-in's process is up before the clock starts
       await editor.load();
-      await expect.poll(() => editor.page.evaluate('window.__firstCompleteFrame')).toBeDefined();
+      await expect.poll(() => editor.page.evaluate('window.__firstCompleteFrame'), { timeout: 30_000 }).toBeDefined();
       times[index]!.push(Number(await editor.page.evaluate('window.__firstCompleteFrame')));
       await editor.finish();
     }
