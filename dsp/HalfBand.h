@@ -36,9 +36,6 @@ public:
     // Takes note of input without filtering it, so that `process` can resume seamlessly.
     void skip(std::span<const float> in);
 
-    // The latest input, oldest first.
-    const History& history() const { return history_; }
-
 private:
     History history_{};
 };

@@ -110,6 +110,7 @@ TEST(FilterTiming, EverySettingIsAsLateAsTheReportedLatencyAndNoChangeBendsOrTic
         std::vector<Change> changes;
         double allowedCents = 5.0;
         int key = 81;
+        double sampleRate = Rig::kSampleRate;
     } cases[] = {
         {"saturation A", Take{}, {{kParamFilterSat, 0.2}}},
         {"drive A", Take{}, {{kParamDriveA, 0.3}}},
@@ -133,15 +134,18 @@ TEST(FilterTiming, EverySettingIsAsLateAsTheReportedLatencyAndNoChangeBendsOrTic
         {"a slow LFO across no saturation", lfo(1.0, ModTarget::SatA), {}},
         {"a fast LFO across no saturation", lfo(20.0, ModTarget::SatA), {}},
         {"a fast LFO across no drive", lfo(20.0, ModTarget::DriveA), {}},
+        {"saturation and drive at 96 kHz", Take{}, {{kParamFilterSat, 0.2}, {kParamDriveA, 0.3}}, 5.0, 81, 96000},
+        {"the type at 44.1 kHz", Take{}, {{kParamFilterTypeA, 1}}, 50.0, 81, 44100},
     };
 
     for (const Case& c : cases) {
         const double hz = 440.0 * std::exp2((c.key - 69) / 12.0);
-        Take plainest;
+        Take plainest{.sampleRate = c.sampleRate};
         plainest.note(c.key, kVelocity);
         const std::vector<float> reference = plainest.render(kSeconds);
 
         Take take = c.setting;
+        take.sampleRate = c.sampleRate;
         take.note(c.key, kVelocity);
         for (const Change& change : c.changes) {
             const double from = c.setting.values.contains(change.param) ? c.setting.values.at(change.param)

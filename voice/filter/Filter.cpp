@@ -5,7 +5,6 @@
 #include <span>
 
 #include "dsp/BlockMath.h"
-#include "dsp/History.h"
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
 

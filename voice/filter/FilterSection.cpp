@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "dsp/BlockMath.h"
-#include "dsp/History.h"
 #include "dsp/Math.h"
 #include "dsp/VectorMath.h"
 
