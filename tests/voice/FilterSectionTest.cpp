@@ -333,6 +333,23 @@ TEST(FilterSection, SideBySideTheFiltersAreLinedUpInTime) {
     EXPECT_NEAR((FilterRig{.a = plain, .b = {{}, 20.0f}, .parallel = true}.gainAt(1600.0)), 0.5, 0.01);
 }
 
+// A voice asks whether its filters still hold sound before it decides how a new note starts. What a form held when it
+// stopped stays there, and means nothing.
+TEST(FilterSection, RingsWhileAFormThatRunsStillHoldsSound) {
+    const FilterSettings plain{{StateVariable, LowPass}, 400.0f, 0.1f}, saturating{plain.code, 400.0f, 0.1f, 0.6f};
+    for (const auto& [first, then] : {std::pair{saturating, saturating}, {plain, saturating}, {saturating, plain}}) {
+        FilterRig rig{.a = first, .hz = 110.0, .level = 0.5};
+        rig.render(20);
+        rig.a = then;
+        rig.render(40);
+        rig.level = 0.0;
+        rig.render(1);
+        EXPECT_GT(rig.state.filters[0].ringing(), 0.01f) << then.saturation;
+        rig.render(400);
+        EXPECT_LT(rig.state.ringing(), 1e-4f) << first.saturation << " then " << then.saturation;
+    }
+}
+
 TEST(FilterSection, NoChangeOnAHeldNoteClicksAndEachEndsWhereANewNoteWouldBe) {
     static const Block64 modulation = Block64::filled(0.002f);
     const std::pair<const char*, void (*)(FilterRig&)> changes[] = {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "dsp/BlockMath.h"
 #include "dsp/Math.h"
@@ -197,21 +196,14 @@ void FilterPass::process(Block64& signal) {
     applyFilterDrive(state_.softClip, in_.drive, drivePresence_, signal);
 }
 
-// A form that rests keeps what it held when it stopped, which does not count.
+// A form that rests keeps what it held when it stopped, which does not count. The ladder is left out: under the bias of
+// its feedback curve its poles come to rest away from 0.
 float FilterState::ringing() const {
-    const auto magnitude = [](std::span<const float> values) {
-        float sum = 0.0f;
-        for (const float value : values) sum += std::abs(value);
-        return sum;
-    };
+    if (code.to().type == FilterType::Ladder && !code.running()) return 0.0f;
     const auto integrators = [](const SvfIntegrators& held) { return std::abs(held.band) + std::abs(held.low); };
-    const auto poles = [&](const LadderPoles& held) { return magnitude(held.stage) + std::abs(held.lastOutput); };
-    float sum = magnitude(input.history()) + magnitude(softClip.clean.history());
-    if (code.to().type == FilterType::Ladder || code.running()) sum += poles(ladder.poles);
-    if (code.to().type == FilterType::Ladder && !code.running()) return sum;
+    float sum = 0.0f;
     if (saturationRamp < 1.0f) sum += integrators(plain);
     if (saturationRamp > 0.0f) sum += integrators(saturating.integrators);
-    if (boost.ramp > 0.0f) sum += poles(boost.poles);
     return sum;
 }
 

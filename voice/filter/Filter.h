@@ -28,7 +28,7 @@ struct FilterState {
     SoftClipState softClip;
     FixedDelay<kFilterTypeLatency> input;  // lines every form of the type up with the ladder
 
-    // Whether the filter still holds sound, in the sum of the magnitudes of the current type's states.
+    // Whether the filter still holds sound, in the summed magnitudes of its running state-variable integrators.
     float ringing() const;
 };
 

@@ -31,13 +31,7 @@ Block64 moveRoute(int& position, int direction) {
 
 }  // namespace
 
-float FilterSectionState::ringing() const {
-    float sum = 0.0f;
-    for (const FilterState& filter : filters) sum += filter.ringing();
-    for (const auto* line : {&input, &outputA})
-        for (const float sample : line->history()) sum += std::abs(sample);
-    return sum;
-}
+float FilterSectionState::ringing() const { return filters[0].ringing() + filters[1].ringing(); }
 
 // B hears A's output, or the input as late as A leaves it, and the parallel sum hears A's output as late as B leaves
 // it: every path is as late as the serial one.

@@ -14,7 +14,7 @@ struct FilterSectionState {
     FixedDelay<kFilterLatency> input;    // as late as filter A leaves it, for B side by side
     FixedDelay<kFilterLatency> outputA;  // as late as filter B leaves it, for the parallel sum
 
-    // The summed magnitudes of what the filters hold, which tell whether the voice still rings.
+    // The summed magnitudes of the filters' running integrators, which tell whether the voice still rings.
     float ringing() const;
 };
 
