@@ -1,10 +1,8 @@
 #include "engine/SynthEngine.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
-#include <cfenv>
 
+#include "dsp/AudioFloatControl.h"
 #include "osc/OscBlock.h"
 
 namespace virela {
@@ -12,16 +10,6 @@ namespace {
 
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 1'536'000.0;
-
-// The sine approximations and the vector rounding hold only when results round to nearest, whatever mode the host left
-// set, and decaying filters and reverb would otherwise end in denormal numbers, which are many times slower.
-void setFloatingPointControl() {
-    std::fesetround(FE_TONEAREST);  // the x87 unit's too, which parts of the maths library use
-    constexpr unsigned kRoundingMode = 3u << 13;
-    constexpr unsigned kFlushToZero = 1u << 15;
-    constexpr unsigned kDenormalsAreZero = 1u << 6;
-    _mm_setcsr((_mm_getcsr() & ~kRoundingMode) | kFlushToZero | kDenormalsAreZero);
-}
 
 bool playsCarrierShape(const BlockInputs& inputs) {
     const auto isCarrierWith = [&](const PatchSlot* pad) {
@@ -57,7 +45,7 @@ void SynthEngine::prepare(double sampleRate) {
 }
 
 void SynthEngine::render(float* left, float* right, std::uint32_t frames) {
-    setFloatingPointControl();
+    const AudioFloatControl floats;
     for (std::uint32_t served = 0; served < frames;) {
         if (framesLeft_ == 0) renderBlock();
         const std::uint32_t count = std::min(frames - served, framesLeft_);

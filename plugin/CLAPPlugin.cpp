@@ -3,6 +3,7 @@
 #include <span>
 
 #include "base/Utf8.h"
+#include "dsp/AudioFloatControl.h"
 #include "library/FactoryBank.h"
 #include "plugin/commands/GuiExtension.h"
 #include "plugin/host/ParamInfo.h"
@@ -57,7 +58,9 @@ void CLAPPlugin::stopProcessing() { audio_.setProcessing(false); }
 
 void CLAPPlugin::reset() { core_.engine.reset(); }
 
+// The events and the feed are worked out with the same rounding as the sound; the host gets its own back.
 clap_process_status CLAPPlugin::process(const clap_process_t& process) {
+    const AudioFloatControl floats;
     audio_.process(process);
     return CLAP_PROCESS_CONTINUE;
 }

@@ -1,3 +1,5 @@
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cfenv>
 
@@ -39,19 +41,42 @@ TEST(Output, OversAreHeldAtTheCeilingAndTheLevelComesBack) {
     EXPECT_LT(differenceDb(Samples(loud).last(4800), Samples(quiet).last(4800)), -60.0);
 }
 
-// A host may leave any rounding mode set on its audio thread.
+// A host may leave any rounding mode set on its audio thread, and finds it there again after each call. Denormal
+// numbers stay flushed to zero, as the audio thread's own mode.
 struct HostRounding {
-    explicit HostRounding(int mode) { EXPECT_EQ(std::fesetround(mode), 0); }
-    ~HostRounding() { std::fesetround(FE_TONEAREST); }
+    explicit HostRounding(int mode) : mode(mode) {
+        EXPECT_EQ(std::fesetround(mode), 0);
+        _mm_setcsr(_mm_getcsr() & ~kFlushing);
+        controls = _mm_getcsr() & ~kExceptionFlags;
+    }
+    ~HostRounding() {
+        std::fesetround(FE_TONEAREST);
+        _mm_setcsr(csrBefore);
+    }
+
+    void expectItsModesBack() const {
+        EXPECT_EQ(std::fegetround(), mode);
+        const unsigned now = _mm_getcsr() & ~kExceptionFlags;
+        EXPECT_EQ(now & ~kFlushing, controls) << std::hex << now << " for " << controls;
+        EXPECT_EQ(now & kFlushing, kFlushing);
+    }
+
+    static constexpr unsigned kFlushing = 1u << 15 | 1u << 6;  // flush to zero, denormals are zero
+    static constexpr unsigned kExceptionFlags = 0x3Fu;
+    const unsigned csrBefore = _mm_getcsr();
+    const int mode;
+    unsigned controls = 0;
 };
 
-TEST(Output, ANoteHasTheSameHarmonicsUnderEveryRoundingMode) {
+TEST(Output, ANoteHasTheSameHarmonicsUnderEveryRoundingModeAndTheHostGetsItsModeBack) {
     constexpr double kHz = 220.0;
     const auto harmonicsUnder = [&](int rounding) {
         std::vector<float> audio;
         {
             const HostRounding host(rounding);
-            audio = PureTone().play({noteOnEvent(57, 0.8)}, PureTone::kFrames);
+            PureTone rig;
+            audio = rig.play({noteOnEvent(57, 0.8)}, PureTone::kFrames);
+            host.expectItsModesBack();
         }
         const Samples settled = Samples(audio).last(16384);
         std::vector<double> levels;
