@@ -35,6 +35,27 @@ std::string temporaryName(const std::string& target) {
     return target + '.' + std::to_string(lowbias32(ticks) ^ lowbias32(++counter)) + ".tmp";
 }
 
+// Writes the content to a temporary file beside the target, which `place` then moves to the target.
+template <typename Place>
+ErrorList writeThroughTemporary(const std::string& target, std::string_view content, Place place) {
+    if (const std::string folder(parentPath(target)); !folder.empty())
+        if (const std::error_code error = createFolders(folder)) return fileError("mkdir", folder, error);
+
+    std::string temporary;
+    std::error_code error;
+    int attempts = 0;
+    do {
+        temporary = temporaryName(target);
+        error = writeNewFile(temporary, content);
+    } while (error == std::errc::file_exists && ++attempts < kTemporaryNameAttempts);
+    if (error) return fileError("write", temporary, error);
+
+    error = place(temporary);
+    if (!error) return {};
+    removeEntry(temporary);
+    return fileError("write", target, error);
+}
+
 }  // namespace
 
 void appendErrors(ErrorList& list, const ErrorList& more) {
@@ -96,26 +117,12 @@ std::string checkSaveTarget(const std::string& target, std::string_view folder, 
         return "refused: a name Windows cannot hold (< > : \" | ? * or a control character)";
 
     // A query that fails may be hiding a file.
-    return newFileOnly && fileKind(withExistingCase(target)) != FileKind::NotFound ? "exists" : "";
+    return newFileOnly && fileKind(withExistingCase(target)) != FileKind::NotFound ? std::string(kExistsRefusal) : "";
 }
 
 ErrorList writeFileAtomically(const std::string& target, std::string_view content, ReadOnly readOnly) {
-    if (const std::string folder(parentPath(target)); !folder.empty())
-        if (const std::error_code error = createFolders(folder)) return fileError("mkdir", folder, error);
-
-    std::string temporary;
-    std::error_code error;
-    int attempts = 0;
-    do {
-        temporary = temporaryName(target);
-        error = writeNewFile(temporary, content);
-    } while (error == std::errc::file_exists && ++attempts < kTemporaryNameAttempts);
-    if (error) return fileError("write", temporary, error);
-
-    error = renameFile(temporary, target, readOnly);
-    if (!error) return {};
-    removeEntry(temporary);
-    return fileError("write", target, error);
+    return writeThroughTemporary(target, content,
+                                 [&](const std::string& temporary) { return renameFile(temporary, target, readOnly); });
 }
 
 ErrorList fixFileNameCase(const std::string& target) {
@@ -140,6 +147,17 @@ ErrorList saveFile(const std::string& target, std::string_view content) {
     const std::string existing = withExistingCase(target);
     const ErrorList errors = writeFileAtomically(existing, content);
     return errors.empty() ? fixFileNameCase(joinPath(parentPath(existing), fileName(target))) : errors;
+}
+
+ErrorList saveNewFile(const std::string& target, std::string_view content) {
+    bool existed = false;
+    const ErrorList errors = writeThroughTemporary(target, content, [&](const std::string& temporary) {
+        const std::error_code error = renameWithoutReplacing(temporary, target);
+        existed = error == std::errc::file_exists;
+        return error;
+    });
+    if (existed) return std::string(kExistsRefusal);
+    return errors.empty() ? fixFileNameCase(target) : errors;
 }
 
 ErrorList deleteFileReporting(const std::string& path) {

@@ -44,6 +44,12 @@ ErrorList fixFileNameCase(const std::string& target);
 // Writes atomically over whichever spelling of the name exists, and then fixes that spelling.
 ErrorList saveFile(const std::string& target, std::string_view content);
 
+inline constexpr std::string_view kExistsRefusal = "exists";
+
+// Writes a file that must not exist yet: when another has come to that name meanwhile, that one stays as it is and
+// the answer is kExistsRefusal.
+ErrorList saveNewFile(const std::string& target, std::string_view content);
+
 // A link is removed itself.
 ErrorList deleteFileReporting(const std::string& path);
 

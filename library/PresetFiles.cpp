@@ -108,7 +108,9 @@ SaveResult savePreset(const std::string& base, std::string_view path, std::strin
     const std::string target = targetOf(base, path);
     const std::string refusal = checkSaveTarget(target, sectionFolder(base, "User"), ifAbsent);
     if (!refusal.empty()) return {target, refusal};
-    const ErrorList errors = saveFile(target, forceFullFlavor(content));
+    const std::string text = forceFullFlavor(content);
+    // Another instance may save to the same name between the check and the write.
+    const ErrorList errors = ifAbsent ? saveNewFile(target, text) : saveFile(target, text);
     return {withExistingCase(target), errors};
 }
 

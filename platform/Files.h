@@ -44,6 +44,10 @@ enum class ReadOnly { Respect, Override };
 // Replaces a file at `to` in one step.
 std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly readOnly = ReadOnly::Respect);
 
+// Moves a file to `to` in one step where nothing is there, and otherwise leaves both as they are and answers
+// std::errc::file_exists.
+std::error_code renameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Removes a file, an empty folder, or a link or junction itself.
 std::error_code removeEntry(const std::string& path, ReadOnly readOnly = ReadOnly::Respect);
 

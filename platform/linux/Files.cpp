@@ -96,6 +96,15 @@ std::error_code renameFile(const std::string& from, const std::string& to, ReadO
     return errorOf(std::rename(from.c_str(), to.c_str()));
 }
 
+std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return lastError();
+    // A file system that cannot rename so can still make a second name, which refuses to replace as well.
+    if (link(from.c_str(), to.c_str()) != 0) return lastError();
+    unlink(from.c_str());
+    return {};
+}
+
 std::error_code removeEntry(const std::string& path, ReadOnly /*readOnly*/) {
     return errorOf(std::remove(path.c_str()));
 }

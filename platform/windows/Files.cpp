@@ -161,6 +161,14 @@ std::error_code renameFile(const std::string& from, const std::string& to, ReadO
     return errorUnless(MoveFileExW(toUtf16(from).c_str(), target.c_str(), kReplace));
 }
 
+std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (MoveFileExW(toUtf16(from).c_str(), toUtf16(to).c_str(), MOVEFILE_COPY_ALLOWED)) return {};
+    const DWORD code = GetLastError();
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+               ? std::make_error_code(std::errc::file_exists)
+               : std::error_code(static_cast<int>(code), std::system_category());
+}
+
 std::error_code removeEntry(const std::string& path, ReadOnly readOnly) {
     const std::wstring wide = toUtf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());

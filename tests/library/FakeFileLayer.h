@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     // "flush NAME" when a file's content is sent to the disk, "rename FROM TO" when a file takes another's place; the
     // file names alone, in the order of the calls.
     std::vector<std::string> takeCalls();
+
+    // From now on each flush takes this much longer, as on a slow disk.
+    void slowFlushesBy(std::chrono::milliseconds delay);
 };
 
 }  // namespace virela::test

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <latch>
+#include <thread>
+
 #include "base/Json.h"
 #include "library/PresetFiles.h"
 #include "library/PresetList.h"
 #include "platform/Files.h"
 #include "resources/Resources.h"
+#include "tests/library/FakeFileLayer.h"
 #include "tests/support/System.h"
 #include "tests/support/TempFolder.h"
 
@@ -80,6 +85,33 @@ TEST(Presets, AreSavedDeletedAndExported) {
     EXPECT_EQ(exportPreset(base / "ö.tavro", kFull).error, "");
     EXPECT_TRUE(exportPreset(base / "User", kFull).error.starts_with("export " + base / "User" + ": "));
     EXPECT_TRUE(exportPreset(base / "ö.tavro/a", kFull).error.starts_with("export mkdir "));
+}
+
+// Two instances, say in two hosts, that save a new preset under one name at once. The slow disk keeps both of them
+// between the check for the name and the rename for a while.
+TEST(Presets, OfTwoSavesAsNewToOneNameOneSucceedsAndTheOtherFindsItThere) {
+    using namespace std::chrono_literals;
+    const TempFolder base;
+    FakeFileLayer slowDisk;
+    slowDisk.slowFlushesBy(5ms);
+    for (int pair = 0; pair < 50; ++pair) {
+        const std::string path = "User/New " + std::to_string(pair) + ".tavro";
+        const std::array<std::string, 2> contents{R"({"flavor":"full","by":1})", R"({"flavor":"full","by":2})"};
+        std::array<SaveResult, 2> results;
+        std::latch start(2);
+        {
+            const auto save = [&](int which) {
+                start.arrive_and_wait();
+                results[which] = savePreset(base.path(), path, contents[which], true);
+            };
+            const std::jthread first(save, 0), second(save, 1);
+        }
+        const int winner = results[0].error.empty() ? 0 : 1;
+        EXPECT_EQ(results[winner].error, "") << pair;
+        EXPECT_EQ(results[1 - winner].error, "exists") << pair;
+        EXPECT_EQ(base.read(path), contents[winner]) << pair;
+    }
+    EXPECT_EQ(platform::listFolder(base / "User").names.size(), 50u);  // and no file left behind
 }
 
 TEST(Presets, AnImportSaysWhyAFileHoldsNoPresetText) {

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/Paths.h"
@@ -15,6 +18,7 @@ namespace {
 std::mutex callsMutex;
 bool recording = false;
 std::vector<std::string> calls;
+std::atomic<std::chrono::milliseconds::rep> flushDelay{0};
 
 void note(std::string call) {
     const std::scoped_lock lock(callsMutex);
@@ -28,6 +32,11 @@ std::string nameOfDescriptor(int descriptor) {
     const ssize_t length =
         readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path.data(), path.size() - 1);
     return length > 0 ? nameOf(path.data()) : "?";
+}
+
+void noteFlush(int descriptor) {
+    note("flush " + nameOfDescriptor(descriptor));
+    if (const auto delay = flushDelay.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 template <typename Function>
@@ -44,9 +53,12 @@ FakeFileLayer::FakeFileLayer() {
 }
 
 FakeFileLayer::~FakeFileLayer() {
+    flushDelay = 0;
     const std::scoped_lock lock(callsMutex);
     recording = false;
 }
+
+void FakeFileLayer::slowFlushesBy(std::chrono::milliseconds delay) { flushDelay = delay.count(); }
 
 std::vector<std::string> FakeFileLayer::takeCalls() {
     const std::scoped_lock lock(callsMutex);
@@ -57,16 +69,22 @@ std::vector<std::string> FakeFileLayer::takeCalls() {
 
 // The program's own definitions take the place of the C library's.
 extern "C" int fsync(int descriptor) {
-    virela::test::note("flush " + virela::test::nameOfDescriptor(descriptor));
+    virela::test::noteFlush(descriptor);
     return virela::test::systemFunction<int(int)>("fsync")(descriptor);
 }
 
 extern "C" int fdatasync(int descriptor) {
-    virela::test::note("flush " + virela::test::nameOfDescriptor(descriptor));
+    virela::test::noteFlush(descriptor);
     return virela::test::systemFunction<int(int)>("fdatasync")(descriptor);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
     return virela::test::systemFunction<int(const char*, const char*)>("rename")(from, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+    virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
+    return virela::test::systemFunction<int(int, const char*, int, const char*, unsigned)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
 }

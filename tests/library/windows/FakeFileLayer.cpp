@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/Paths.h"
@@ -14,6 +16,7 @@ namespace {
 
 std::mutex callsMutex;
 std::vector<std::string> calls;
+std::atomic<std::chrono::milliseconds::rep> flushDelay{0};
 
 void note(std::string call) {
     const std::scoped_lock lock(callsMutex);
@@ -66,6 +69,7 @@ BOOL WINAPI flush(HANDLE file) {
     wchar_t path[MAX_PATH + 8]{};
     GetFinalPathNameByHandleW(file, path, MAX_PATH, 0);
     note("flush " + nameOf(path));
+    if (const auto delay = flushDelay.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return systemFlush(file);
 }
 
@@ -94,11 +98,14 @@ FakeFileLayer::FakeFileLayer() {
 }
 
 FakeFileLayer::~FakeFileLayer() {
+    flushDelay = 0;
     replaceImport("FlushFileBuffers", reinterpret_cast<void*>(systemFlush));
     replaceImport("MoveFileExW", reinterpret_cast<void*>(systemMove));
     replaceImport("DeleteFileW", reinterpret_cast<void*>(systemDelete));
     replaceImport("RemoveDirectoryW", reinterpret_cast<void*>(systemRemoveFolder));
 }
+
+void FakeFileLayer::slowFlushesBy(std::chrono::milliseconds delay) { flushDelay = delay.count(); }
 
 std::vector<std::string> FakeFileLayer::takeCalls() {
     const std::scoped_lock lock(callsMutex);
