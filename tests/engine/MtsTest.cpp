@@ -15,6 +15,7 @@ namespace {
 class Mts : public testing::Test {
 protected:
     Mts() { setPresent(true); }
+    ~Mts() override { master.find<void()>("reset")(); }
 
     void setPresent(bool present) { master.find<void(bool)>("setPresent")(present); }
     int clientCount() { return master.find<int()>("clientCount")(); }

@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
         std::cerr << "The tests would write to the user's own library, so they do not run.\n";
         return 1;
     }
+    if (!virela::test::keepOutsideTuningMastersAway()) {
+        std::cerr << "The stand-in for a tuning master's library is missing, so a master could retune the tests.\n";
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,11 @@ namespace virela::test {
 // Keeps the tests away from the user's own library, and from each other's.
 void redirectUserFolders(const std::string& folder);
 
+// Has the engines of this program take the tests' own stand-in for the library of an MTS-ESP master, which has no
+// master until a test asks for one, so that a master running on the machine does not retune what the tests measure.
+// False when the stand-in cannot be loaded.
+bool keepOutsideTuningMastersAway();
+
 // False where the system makes no symbolic links.
 bool createLink(const std::string& link, const std::string& target);
 

@@ -1,5 +1,6 @@
 #include "tests/support/System.h"
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,12 +8,20 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/Folders.h"
+
 namespace virela::test {
 
 void redirectUserFolders(const std::string& folder) {
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+}
+
+// The stand-in carries the real library's path as its name, so the loader hands it to whoever asks for that path once
+// it is loaded. It stays loaded.
+bool keepOutsideTuningMastersAway() {
+    return dlopen((platform::moduleFolder() + "/mts_master.library").c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
 }
 
 bool createLink(const std::string& link, const std::string& target) {

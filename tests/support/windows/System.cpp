@@ -30,6 +30,10 @@ void redirectUserFolders(const std::string& folder) {
     RegOverridePredefKey(HKEY_CURRENT_USER, user);
 }
 
+// The module looks for the master's library among the machine's common program files, which the tests' own Wine
+// prefix leaves empty.
+bool keepOutsideTuningMastersAway() { return true; }
+
 bool createLink(const std::string& link, const std::string& target) {
     const bool toFolder = platform::fileKind(target) == platform::FileKind::Folder;
     CreateSymbolicLinkW(platform::toUtf16(link).c_str(), platform::toUtf16(target).c_str(),

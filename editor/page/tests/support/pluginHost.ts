@@ -39,8 +39,18 @@ export class PluginHost {
   private ended?: Error;
 
   constructor(home: string) {
+    // The tests' stand-in for the library of an MTS-ESP master, which never has a master, keeps any master that runs on
+    // the machine from retuning what the tests measure. It carries the real library's path as its name.
+    const preload = [join(BUILD_DIR, 'bin/mts_master.library'), process.env.LD_PRELOAD].filter(Boolean).join(':');
     this.process = spawn(join(BUILD_DIR, 'bin/virela-page-host'), {
-      env: { ...process.env, HOME: home, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_DATA_HOME: home,
+        XDG_CACHE_HOME: home,
+        XDG_CONFIG_HOME: home,
+        LD_PRELOAD: preload,
+      },
       stdio: ['pipe', 'pipe', 'inherit'],
     });
     createInterface(this.process.stdout).on('line', (text) => this.receive(JSON.parse(text)));
