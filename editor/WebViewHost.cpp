@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "editor/PageScripts.h"
+#include "editor/PresetCommands.h"
 #include "editor/Router.h"
 #include "library/FactoryBank.h"
 #include "platform/Folders.h"
@@ -46,6 +47,7 @@ void WebViewHost::attach(platform::NativeWindow parent) {
     detach();
     parent_ = parent;
     seedFactoryBank();
+    seedingRoundsSeen_ = seedingRounds();
     view_ = desktop_.createView(parent_, *this);
     view_->open({userDataFolder(), kMessageShim});
 }
@@ -151,6 +153,13 @@ void WebViewHost::tick() {
     reportAltKey();
     // A slow page is never flooded: what changes meanwhile stays in the feed and goes out in its newest state.
     if (scriptInFlight_ || rendererFailed_) return;
+
+    // A rewrite of the bank that ended since the page listed the presets.
+    if (const unsigned rounds = seedingRounds(); rounds != seedingRoundsSeen_) {
+        seedingRoundsSeen_ = rounds;
+        runScript(seedStatusScript(seedStatus()));
+        onListPresets(*view_);
+    }
 
     const FeedScripts scripts = feedWriter_.collect(feed_);
     runScript(scripts.tuning);

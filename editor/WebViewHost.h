@@ -52,6 +52,7 @@ private:
     std::unique_ptr<platform::WebView> view_;
     bool viewCreated_ = false;
     std::unique_ptr<platform::Timer> tickTimer_;
+    unsigned seedingRoundsSeen_ = 0;
     std::unique_ptr<platform::Timer> restartTimer_;
     std::unique_ptr<platform::Timer> reloadTimer_;
 

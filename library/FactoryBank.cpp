@@ -1,9 +1,13 @@
 #include "library/FactoryBank.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "base/Text.h"
@@ -20,12 +24,13 @@ using resources::FactoryBankEntry;
 
 constexpr std::string_view kStampFile = ".factory-bank";
 constexpr std::string_view kLockFile = ".factory-bank.lock";
-// Longer than any rewrite of Factory takes. A process that keeps the lock longer is stuck, and is not waited for.
-constexpr auto kSeedLockPatience = std::chrono::seconds(5);
-
-// Hosts that scan plug-ins in parallel make instances on several threads.
-std::mutex seedMutex;
-std::string lastSeedStatus;
+constexpr std::string_view kFreshFolder = ".factory-bank.new";
+constexpr std::string_view kOldFolder = ".factory-bank.old";
+constexpr std::string_view kFactoryPrefix = "Factory/";
+// Far longer than a rewrite of Factory takes even on a slow disk. A process that keeps the lock longer is stuck, and
+// the next start tries again.
+constexpr auto kSeedLockPatience = std::chrono::seconds(30);
+constexpr auto kSeedLockPoll = std::chrono::milliseconds(50);
 
 bool isBankRowIn(std::string_view path, const std::string& folder) {
     return path.starts_with(folder + '/') && path.find("..") == path.npos;
@@ -71,6 +76,31 @@ ErrorList guardWipe(const std::string& base, const std::string& factory) {
     return inPlace ? ErrorList() : fileError("wipe refused (path guard)", factory, error);
 }
 
+// Every folder of a tree, the deepest first.
+std::vector<std::string> foldersOf(const std::string& root) {
+    std::vector<std::string> found{root};
+    for (std::size_t next = 0; next < found.size(); ++next)
+        for (const std::string& name : listFolder(found[next]).names)
+            if (const std::string path = joinPath(found[next], name); fileKindUnfollowed(path) == FileKind::Folder)
+                found.push_back(path);
+    std::ranges::reverse(found);
+    return found;
+}
+
+// Moves every entry of one folder into another that does not hold it yet. The first failure is the answer.
+std::error_code moveEntries(const std::string& from, const std::string& to) {
+    const FolderListing listing = listFolder(from);
+    std::error_code firstError = listing.error;
+    for (const std::string& name : listing.names) {
+        const std::error_code error = renameWithoutReplacing(joinPath(from, name), joinPath(to, name));
+        if (!firstError) firstError = error;
+    }
+    return firstError;
+}
+
+// The bank is written into a folder of its own and only then takes the place of what Factory held, so that Factory
+// holds the old bank or the new one, and never a part of either for longer than the few renames take. Only the
+// holder of the seeding lock uses the two folders beside the stamp.
 ErrorList rewriteFactory(const std::string& base, FactoryBank presets, std::string_view stamp) {
     const std::string factory = joinPath(base, "Factory");
     if (presets.empty()) return fileError("factory seed skipped (bundle has no presets)", factory);
@@ -79,13 +109,30 @@ ErrorList rewriteFactory(const std::string& base, FactoryBank presets, std::stri
     const ErrorList refusal = guardWipe(base, factory);
     appendErrors(errors, refusal);
     if (!refusal.empty()) return errors;
-    // Factory and the stamp are the plug-in's own, so a mark of read-only does not keep them.
-    if (const std::error_code error = removeTree(factory, ReadOnly::Override))
-        appendErrors(errors, fileError("wipe", factory, error));
+
+    // What a process that stopped half-way left behind.
+    const std::string fresh = joinPath(base, kFreshFolder), old = joinPath(base, kOldFolder);
+    for (const std::string& leftover : {fresh, old}) removeTree(leftover, ReadOnly::Override);
 
     ErrorList unwritten;
-    for (const FactoryBankEntry& row : presets)
-        appendErrors(unwritten, writeFileAtomically(pathOf(base, row), row.data, ReadOnly::Override));
+    for (const FactoryBankEntry& row : presets) {
+        const std::string path = joinPath(fresh, withNativeSeparators(row.relPath.substr(kFactoryPrefix.size())));
+        appendErrors(unwritten, writeFileAtomically(path, row.data));
+    }
+    for (const std::string& folder : foldersOf(fresh))
+        if (const std::error_code error = syncFolder(folder))
+            appendErrors(unwritten, fileError("write", folder, error));
+
+    // Factory and the stamp are the plug-in's own, so a mark of read-only does not keep them.
+    if (std::error_code error = createFolders(old); error || (error = moveEntries(factory, old)))
+        appendErrors(errors, fileError("wipe", factory, error));
+    if (const std::error_code error = removeTree(old, ReadOnly::Override))
+        appendErrors(errors, fileError("wipe", factory, error));
+    std::error_code error = moveEntries(fresh, factory);
+    if (!error) error = syncFolder(factory);
+    if (error) appendErrors(unwritten, fileError("write", factory, error));
+    removeTree(fresh, ReadOnly::Override);
+
     // Without the stamp, the next seeding tries again.
     const std::string stampFile = joinPath(base, kStampFile);
     appendErrors(errors, unwritten.empty() ? writeFileAtomically(stampFile, stamp, ReadOnly::Override) : unwritten);
@@ -103,14 +150,20 @@ ErrorList addTunings(const std::string& base, FactoryBank bank) {
     return errors;
 }
 
-}  // namespace
+// The holder of the seeding lock, or nothing when another process keeps it for longer than a rewrite takes, or when
+// the wait is given up. A lock file that cannot be opened at all keeps nobody out.
+std::unique_ptr<FileLock> waitForSeedLock(const std::string& base, const std::atomic<bool>& giveUp) {
+    const auto deadline = std::chrono::steady_clock::now() + kSeedLockPatience;
+    for (;;) {
+        auto lock = std::make_unique<FileLock>(joinPath(base, kLockFile), kSeedLockPoll);
+        if (lock->isHeld() || !lock->isOpen()) return lock;
+        if (giveUp || std::chrono::steady_clock::now() >= deadline) return nullptr;
+    }
+}
 
-ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp) {
+ErrorList seedFolders(const std::string& base, FactoryBank bank, std::string_view stamp,
+                      const std::atomic<bool>& giveUp) {
     if (!isAbsolutePath(base)) return "seed refused (no absolute preset base)";
-    // Processes that start together after an update would otherwise wipe and write Factory at the same time.
-    createFolders(base);
-    const FileLock lock(joinPath(base, kLockFile), kSeedLockPatience);
-
     ErrorList errors;
     for (const char* name : {"Factory", "User", "Tunings"}) {
         const std::string folder = joinPath(base, name);
@@ -118,9 +171,59 @@ ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::stri
             appendErrors(errors, fileError("mkdir", folder, error));
     }
     const auto presets = rowsOf(bank, "Factory", {"tavro"});
-    if (readBankStamp(base) != stamp) appendErrors(errors, rewriteFactory(base, presets, stamp));
+    if (readBankStamp(base) != stamp) {
+        // Processes that start together after an update would otherwise rewrite Factory at the same time. The one
+        // that waited finds the bank written.
+        const auto lock = waitForSeedLock(base, giveUp);
+        if (lock && readBankStamp(base) != stamp) appendErrors(errors, rewriteFactory(base, presets, stamp));
+    }
     appendErrors(errors, addTunings(base, bank));
     return errors;
+}
+
+// Seeding in this process: the outcome of the latest, and the thread of a rewrite.
+struct Seeder {
+    std::mutex mutex;  // hosts that scan plug-ins in parallel make instances on several threads
+    std::string status;
+    std::thread rewrite;
+    std::atomic<bool> rewriting{false};
+    std::atomic<bool> giveUp{false};
+    std::atomic<unsigned> rounds{0};
+
+    // A host that unloads the module without ending it leaves a rewrite that still runs, which Windows cannot wait
+    // for here.
+    ~Seeder() {
+        giveUp = true;
+        if (!rewrite.joinable()) return;
+        if (rewriting)
+            rewrite.detach();
+        else
+            rewrite.join();
+    }
+};
+
+Seeder seeder;
+
+const std::string& moduleBankStamp() {
+    static const std::string stamp = factoryBankStamp(resources::factoryBank());
+    return stamp;
+}
+
+std::string seedCaught(const std::string& base, std::string_view stamp, const std::atomic<bool>& giveUp) {
+    try {
+        return seedFolders(base, resources::factoryBank(), stamp, giveUp);
+    } catch (const std::exception& error) {
+        return std::string("seed threw: ") + error.what();
+    } catch (...) {
+        return "seed threw";
+    }
+}
+
+}  // namespace
+
+ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp) {
+    const std::atomic<bool> waitAsLongAsItTakes{false};
+    return seedFolders(base, bank, stamp, waitAsLongAsItTakes);
 }
 
 std::string factoryBankStamp(FactoryBank bank) {
@@ -138,20 +241,47 @@ std::string factoryBankStamp(FactoryBank bank) {
 }
 
 void seedFactoryBank() {
-    const std::scoped_lock lock(seedMutex);
+    const std::scoped_lock lock(seeder.mutex);
+    if (seeder.rewriting) return;  // which reports when it ends
+    if (seeder.rewrite.joinable()) seeder.rewrite.join();
+    std::string base;
     try {
-        static const std::string stamp = factoryBankStamp(resources::factoryBank());
-        lastSeedStatus = seedPresetFolders(presetBaseFolder(), resources::factoryBank(), stamp);
-    } catch (const std::exception& error) {
-        lastSeedStatus = std::string("seed threw: ") + error.what();
-    } catch (...) {
-        lastSeedStatus = "seed threw";
+        base = presetBaseFolder();
+        // Only a rewrite waits for the disk and for other processes.
+        if (!isAbsolutePath(base) || readBankStamp(base) == moduleBankStamp()) {
+            seeder.status = seedCaught(base, moduleBankStamp(), seeder.giveUp);
+            return;
+        }
+        seeder.giveUp = false;
+        seeder.rewriting = true;
+        seeder.rewrite = std::thread([base, stamp = moduleBankStamp()] {
+            std::string status = seedCaught(base, stamp, seeder.giveUp);
+            const std::scoped_lock lock(seeder.mutex);
+            seeder.status = std::move(status);
+            ++seeder.rounds;
+            seeder.rewriting = false;
+        });
+    } catch (const std::exception& error) {  // no thread, or no memory
+        seeder.rewriting = false;
+        seeder.status = std::string("seed threw: ") + error.what();
     }
 }
 
+void finishSeeding() {
+    std::thread rewrite;
+    {
+        const std::scoped_lock lock(seeder.mutex);
+        seeder.giveUp = true;
+        rewrite = std::move(seeder.rewrite);
+    }
+    if (rewrite.joinable()) rewrite.join();
+}
+
+unsigned seedingRounds() { return seeder.rounds; }
+
 std::string seedStatus() {
-    const std::scoped_lock lock(seedMutex);
-    return lastSeedStatus;
+    const std::scoped_lock lock(seeder.mutex);
+    return seeder.status;
 }
 
 }  // namespace virela

@@ -13,8 +13,14 @@ namespace virela {
 
 using FactoryBank = std::span<const resources::FactoryBankEntry>;
 
-// Never throws. Its outcome becomes the status of the whole process.
+// Never throws, and never keeps its caller waiting for a slow disk or for another process: a rewrite of Factory goes on
+// on a thread of its own, and a call while one is under way does nothing. The outcome becomes the status of the whole
+// process.
 void seedFactoryBank();
+// Lets a rewrite that is under way end, or gives it up while it still waits for another process. For the module's end.
+void finishSeeding();
+// How many rewrites have ended in this process, so that an editor knows when to list the presets again.
+unsigned seedingRounds();
 // Empty when the last seeding succeeded.
 std::string seedStatus();
 

@@ -37,6 +37,10 @@ std::error_code writeNewFile(const std::string& path, std::string_view content);
 
 std::error_code createFolders(const std::string& path);  // with its missing parents
 
+// Sends a folder's list of names to the disk, so that the files created, renamed or removed in it stay so after a
+// power cut.
+std::error_code syncFolder(const std::string& path);
+
 // Whether what Windows marks read-only is removed or replaced all the same: only in the plug-in's own folders. Linux
 // has no such mark.
 enum class ReadOnly { Respect, Override };
@@ -77,6 +81,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool isHeld() const { return held_; }
+    bool isOpen() const;
 
 private:
     std::intptr_t file_;  // the system's descriptor or handle

@@ -90,6 +90,14 @@ std::error_code writeNewFile(const std::string& path, std::string_view content) 
 
 std::error_code createFolder(const std::string& path) { return errorOf(mkdir(path.c_str(), 0777)); }
 
+std::error_code syncFolder(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return lastError();
+    const std::error_code error = errorOf(fsync(descriptor));
+    close(descriptor);
+    return error;
+}
+
 bool isNotFound(std::error_code error) { return error == std::errc::no_such_file_or_directory; }
 
 std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly /*readOnly*/) {
@@ -99,7 +107,12 @@ std::error_code renameFile(const std::string& from, const std::string& to, ReadO
 std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return lastError();
-    // A file system that cannot rename so can still make a second name, which refuses to replace as well.
+    // A file system that cannot rename so can still make a second name for a file, which refuses to replace as well.
+    // A folder has but one name, and never replaces one that holds anything.
+    if (fileKindUnfollowed(from) == FileKind::Folder) {
+        if (fileKindUnfollowed(to) != FileKind::NotFound) return std::make_error_code(std::errc::file_exists);
+        return errorOf(std::rename(from.c_str(), to.c_str()));
+    }
     if (link(from.c_str(), to.c_str()) != 0) return lastError();
     unlink(from.c_str());
     return {};
@@ -137,6 +150,8 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLockPollInterval);
 }
+
+bool FileLock::isOpen() const { return file_ >= 0; }
 
 FileLock::~FileLock() {
     if (file_ >= 0) close(static_cast<int>(file_));  // which releases the lock

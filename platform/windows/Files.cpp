@@ -149,6 +149,14 @@ std::error_code createFolder(const std::string& path) {
     return errorUnless(CreateDirectoryW(toUtf16(path).c_str(), nullptr));
 }
 
+// NTFS keeps the names of a folder in its journal in order, so where the file system refuses to flush a folder, the
+// flush of a file that comes later still sends them to the disk first.
+std::error_code syncFolder(const std::string& path) {
+    const OpenFile folder(path, GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (folder.isOpen()) FlushFileBuffers(folder.get());
+    return {};
+}
+
 bool isNotFound(std::error_code error) {
     return error.category() == std::system_category() &&
            (error.value() == ERROR_FILE_NOT_FOUND || error.value() == ERROR_PATH_NOT_FOUND);
@@ -214,6 +222,8 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
            GetLastError() == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLockPollInterval);
 }
+
+bool FileLock::isOpen() const { return reinterpret_cast<HANDLE>(file_) != INVALID_HANDLE_VALUE; }
 
 FileLock::~FileLock() {
     const auto handle = reinterpret_cast<HANDLE>(file_);

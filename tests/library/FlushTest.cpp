@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "library/FactoryBank.h"
 #include "library/PresetFiles.h"
@@ -25,12 +26,16 @@ TEST(FileFlush, EveryWrittenFileReachesTheDiskBeforeItTakesAnothersPlace) {
         FakeFileLayer layer;
         write();
         const std::vector<std::string> calls = layer.takeCalls();
+        // A file or folder that was flushed, or took the place of one that was, is on the disk.
+        std::set<std::string> onDisk;
         int renames = 0;
-        for (auto call = calls.begin(); call != calls.end(); ++call) {
-            if (!call->starts_with("rename ")) continue;
+        for (const std::string& call : calls) {
+            if (call.starts_with("flush ")) onDisk.insert(call.substr(6));
+            if (!call.starts_with("rename ")) continue;
             ++renames;
-            const std::string from = call->substr(7, call->find(' ', 7) - 7);
-            EXPECT_NE(std::find(calls.begin(), call, "flush " + from), call) << what << ": " << *call;
+            const std::string from = call.substr(7, call.find(' ', 7) - 7);
+            EXPECT_TRUE(onDisk.contains(from)) << what << ": " << call;
+            onDisk.insert(call.substr(call.find(' ', 7) + 1));
         }
         EXPECT_GT(renames, 0) << what;
     }

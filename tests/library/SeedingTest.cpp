@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "library/FactoryBank.h"
+#include "library/Folders.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "tests/library/FakeFileLayer.h"
 #include "tests/support/System.h"
 #include "tests/support/TempFolder.h"
 
@@ -67,7 +69,9 @@ TEST(Seeding, TheWipeNeverFollowsALink) {
 TEST(Seeding, AFailureIsReportedAndLeavesNoStamp) {
     const TempFolder base;
     const Rows clashing{{"Factory/a.tavro", "a"}, {"Factory/a.tavro/b.tavro", "b"}, {"Factory/c.tavro", "c"}};
-    EXPECT_TRUE(seedPresetFolders(base.path(), clashing, "one").starts_with("mkdir " + base / "Factory/a.tavro"));
+    // The bank is written beside Factory before it takes Factory's place.
+    EXPECT_TRUE(
+        seedPresetFolders(base.path(), clashing, "one").starts_with("mkdir " + base / ".factory-bank.new/a.tavro"));
     EXPECT_EQ(base.read("Factory/c.tavro"), "c");
     EXPECT_EQ(base.read(".factory-bank"), "<unreadable>");
 
@@ -76,6 +80,28 @@ TEST(Seeding, AFailureIsReportedAndLeavesNoStamp) {
     EXPECT_EQ(base.read("Factory/c.tavro"), "c");
     for (const char* path : {"", "relative"})
         EXPECT_EQ(seedPresetFolders(path, kBank, "one"), "seed refused (no absolute preset base)");
+}
+
+// Whenever a power cut comes, the stamp vouches only for what is on the disk: the bank's files and the names in its
+// folders and in Factory, so that a cut before it leaves a bank that the next start writes again.
+TEST(Seeding, TheStampIsWrittenOnlyOnceTheBankIsOnTheDisk) {
+    const TempFolder base;
+    base.write("Factory/old.tavro", "an older bank's");
+    FakeFileLayer layer;
+    ASSERT_EQ(seedPresetFolders(base.path(), kBank, "one"), "");
+    const std::vector<std::string> calls = layer.takeCalls();
+    const auto stamped = std::ranges::find_if(
+        calls, [](const std::string& call) { return call.starts_with("rename ") && call.ends_with(" .factory-bank"); });
+    ASSERT_NE(stamped, calls.end());
+    const auto lastIntoFactory = std::find_if(std::make_reverse_iterator(stamped), calls.rend(), [](const auto& call) {
+        return call == "rename Bells Bells" || call == "rename init.tavro init.tavro";
+    });
+    ASSERT_NE(lastIntoFactory, calls.rend());
+    const auto flushedFactory = std::find(lastIntoFactory.base(), stamped, "flush Factory");
+    EXPECT_NE(flushedFactory, stamped);
+    EXPECT_NE(std::find(calls.begin(), stamped, "flush Bells"), stamped);
+    EXPECT_EQ(namesIn(base / "Factory"), (Names{"Bells", "init.tavro"}));
+    EXPECT_EQ(namesIn(base.path()), (Names{".factory-bank", ".factory-bank.lock", "Factory", "Tunings", "User"}));
 }
 
 TEST(Seeding, TheStampFollowsEveryChangeOfTheBank) {
@@ -90,6 +116,16 @@ constexpr const char* kSharedBaseVariable = "VIRELA_TEST_SHARED_BASE";
 constexpr const char* kMeetingVariable = "VIRELA_TEST_MEETING";
 constexpr const char* kProcessesVariable = "VIRELA_TEST_PROCESSES";
 constexpr auto kMeetingPatience = std::chrono::seconds(60);
+
+// Waits until every process of the race is there.
+void meetTheOthers() {
+    const std::string meeting = environmentVariable(kMeetingVariable);
+    const auto processes = static_cast<std::size_t>(std::stoi(environmentVariable(kProcessesVariable)));
+    platform::writeNewFile(platform::joinPath(meeting, std::to_string(std::random_device()())), "");
+    for (const auto deadline = std::chrono::steady_clock::now() + kMeetingPatience;
+         platform::listFolder(meeting).names.size() < processes && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::yield();
+}
 
 // The bank's presets below Factory that hold what the bank holds, and the count of all files there.
 std::pair<int, int> factoryPresetsIn(const std::string& base) {
@@ -123,13 +159,7 @@ int bankPresetCount() {
 TEST(SeedingProcess, SeedsTheSharedLibraryTogetherWithTheOthers) {
     const std::string base = environmentVariable(kSharedBaseVariable);
     if (base.empty()) GTEST_SKIP() << "run by Seeding.ProcessesThatSeedAtOnceAfterABankChangeAllSucceed";
-    const std::string meeting = environmentVariable(kMeetingVariable);
-    const auto processes = static_cast<std::size_t>(std::stoi(environmentVariable(kProcessesVariable)));
-    platform::writeNewFile(platform::joinPath(meeting, std::to_string(std::random_device()())), "");
-    for (const auto deadline = std::chrono::steady_clock::now() + kMeetingPatience;
-         platform::listFolder(meeting).names.size() < processes && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::yield();
-
+    meetTheOthers();
     const FactoryBank bank = resources::factoryBank();
     EXPECT_EQ(seedPresetFolders(base, bank, factoryBankStamp(bank)), "");
     // What this process's editor would list now.
@@ -155,6 +185,55 @@ TEST(Seeding, ProcessesThatSeedAtOnceAfterABankChangeAllSucceed) {
         EXPECT_EQ(factoryPresetsIn(base.path()), std::pair(bankPresetCount(), bankPresetCount()));
         EXPECT_EQ(base.read(".factory-bank"), factoryBankStamp(bank));
     }
+}
+
+// The processes below share a user's home, where each makes an instance and opens its editor.
+constexpr const char* kSlowHomeVariable = "VIRELA_TEST_SLOW_HOME";
+constexpr const char* kStepVariable = "VIRELA_TEST_STEP";
+
+// One of the processes that the next test starts; on its own it does nothing.
+TEST(SeedingProcess, NeverWaitsForASlowDiskNorFails) {
+    using namespace std::chrono_literals;
+    const std::string home = environmentVariable(kSlowHomeVariable);
+    if (home.empty()) GTEST_SKIP() << "run by Seeding.TwoProcessesOnASlowDiskNeitherWaitNorFail";
+    redirectUserFolders(home);
+    const std::string base = presetBaseFolder();
+    const FactoryBank bank = resources::factoryBank();
+    const std::string step = environmentVariable(kStepVariable);
+    if (step == "older bank") {
+        EXPECT_EQ(seedPresetFolders(base, bank, "0123456789abcdef"), "");
+        platform::writeNewFile(platform::joinPath(base, "Factory/stray.tavro"), "{}");
+    } else if (step == "race") {
+        FakeFileLayer slowDisk;
+        slowDisk.slowFlushesBy(50ms);
+        meetTheOthers();
+        for (const char* caller : {"init", "the editor's attach"}) {
+            const auto start = std::chrono::steady_clock::now();
+            seedFactoryBank();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << caller;
+        }
+        // As the host unloads the module. A process that still waits for the other one leaves the bank to it.
+        finishSeeding();
+        EXPECT_EQ(seedStatus(), "");
+    } else {
+        EXPECT_EQ(factoryPresetsIn(base), std::pair(bankPresetCount(), bankPresetCount()));
+        EXPECT_EQ(platform::readRegularFile(platform::joinPath(base, ".factory-bank"), 16), factoryBankStamp(bank));
+        EXPECT_EQ(namesIn(base), (Names{".factory-bank", ".factory-bank.lock", "Factory", "Tunings", "User"}));
+    }
+}
+
+TEST(Seeding, TwoProcessesOnASlowDiskNeitherWaitNorFail) {
+    const TempFolder home, meeting;
+    const auto run = [&](int copies, const char* step) {
+        return runCopiesOfThisProgram(copies, "SeedingProcess.NeverWaits*",
+                                      {{kSlowHomeVariable, home.path()},
+                                       {kStepVariable, step},
+                                       {kMeetingVariable, meeting.path()},
+                                       {kProcessesVariable, std::to_string(copies)}});
+    };
+    EXPECT_EQ(run(1, "older bank"), std::vector{0});
+    EXPECT_EQ(run(2, "race"), std::vector(2, 0));
+    EXPECT_EQ(run(1, "check"), std::vector{0});
 }
 
 }  // namespace

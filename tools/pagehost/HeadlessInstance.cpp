@@ -13,6 +13,10 @@ constexpr platform::NativeWindow kImaginaryWindow = 1;
 
 }  // namespace
 
+HeadlessInstance::EntryHeld::EntryHeld() { kPluginEntry.init(""); }
+
+HeadlessInstance::EntryHeld::~EntryHeld() { kPluginEntry.deinit(); }
+
 HeadlessInstance::HeadlessInstance(double sampleRate) : sampleRate_(sampleRate), plugin_(kPluginEntry) {
     plugin_.activate(sampleRate_, kBufferFrames);
     openEditor();

@@ -43,10 +43,19 @@ public:
     std::vector<ParamEvent> takeEvents() { return std::exchange(events_, {}); }
 
 private:
+    // The entry's init and deinit around the instance, as a host calls them.
+    struct EntryHeld {
+        EntryHeld();
+        ~EntryHeld();
+        EntryHeld(const EntryHeld&) = delete;
+        EntryHeld& operator=(const EntryHeld&) = delete;
+    };
+
     void collectEvents();
 
     double sampleRate_;
     HeadlessScreen screen_;
+    EntryHeld entry_;
     hosting::HostedPlugin plugin_;
     double beats_ = 0.0;
     double tempo_ = 120.0;
