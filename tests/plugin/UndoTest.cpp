@@ -168,12 +168,24 @@ TEST(StateComparison, BlobsDifferByTheirSoundAlone) {
 TEST(StateComparison, ThePagesEchoOfAPushedValueIsNoEdit) {
     PushedSnapshotParams pushed;
     const char* before = R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1},"x":1})";
-    EXPECT_FALSE(stateDocsEqual(before, before, pushed));
+    EXPECT_FALSE(
+        stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":2,"__exact":2},"x":1})", pushed));
     pushed.set(kParamCount + kParamFold);
     EXPECT_TRUE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":2,"__exact":2},"x":1})", pushed));
     EXPECT_FALSE(
         stateDocsEqual(before, R"({"snapshotA":{"fold":2},"snapshotB":{"fold":1,"__exact":1},"x":1})", pushed));
     EXPECT_FALSE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1}})", pushed));
+}
+
+// An undo keeps the editor's look, so a change of it alone must not offer one.
+TEST(StateComparison, TheEditorsLookIsNoEdit) {
+    const PushedSnapshotParams nothingPushed;
+    const char* before = R"({"theme":"nightshade","x":1,"plateSide":"front","cableView":"all"})";
+    EXPECT_TRUE(
+        stateDocsEqual(before, R"({"theme":"kinari","x":1,"plateSide":"back","cableView":"none"})", nothingPushed));
+    EXPECT_FALSE(
+        stateDocsEqual(before, R"({"theme":"kinari","x":2,"plateSide":"front","cableView":"all"})", nothingPushed));
+    EXPECT_FALSE(stateDocsEqual("", before, nothingPushed));
 }
 
 }  // namespace
