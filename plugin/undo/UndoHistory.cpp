@@ -85,6 +85,7 @@ void UndoHistory::commitUndoableChange() {
     if (!entry_ || !entry_->changed) return;
     if (!stateDiffersFromEntry()) {
         entry_->changed = entry_->openBefore.fromPatch = false;
+        pushUndoState();
         return;
     }
     undoStack_.push_back(std::move(entry_->openBefore));
@@ -127,8 +128,10 @@ bool UndoHistory::undoRedo(Step step) {
     return true;
 }
 
+// An open, changed entry is filed before any step, and filing it ends the redo steps: none is on offer meanwhile.
 void UndoHistory::pushUndoState() {
-    const Availability availability{!undoStack_.empty() || (entry_ && entry_->changed), !redoStack_.empty()};
+    const bool pending = entry_ && entry_->changed;
+    const Availability availability{!undoStack_.empty() || pending, !redoStack_.empty() && !pending};
     if (!page_ || availability == lastUndoAvailability_) return;
     lastUndoAvailability_ = availability;
     page_->pushUndoState(availability.canUndo, availability.canRedo);

@@ -79,6 +79,26 @@ TEST_F(Undo, ItKeeps64StepsAndANewEditEndsRedo) {
     EXPECT_EQ(stepAll(Step::Redo), 0);
 }
 
+TEST_F(Undo, RedoIsOfferedOnlyWhileItCanStep) {
+    drag(kParamFold, 4.0);
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    EXPECT_TRUE(rig.canRedo);
+    // The new edit is filed before a redo could run, and ends the redo steps.
+    drag(kParamGlide, 50.0);
+    EXPECT_TRUE(rig.canUndo && !rig.canRedo);
+    EXPECT_FALSE(rig.undo().undoRedo(Step::Redo));
+
+    // An edit that comes back to where it was leaves the redo steps, and offers them again.
+    ASSERT_TRUE(rig.undo().undoRedo(Step::Undo));
+    rig.command([&] { rig.engine().setRatioLocked(true); });
+    EXPECT_FALSE(rig.canRedo);
+    rig.wait(100);
+    rig.command([&] { rig.engine().setRatioLocked(false); });
+    rig.undo().commitUndoableChange();
+    EXPECT_TRUE(rig.canRedo);
+    EXPECT_TRUE(rig.undo().undoRedo(Step::Redo));
+}
+
 TEST_F(Undo, AKnobThatReturnsLeavesNoStepAndNoTrace) {
     rig.engine().setParam(kParamCrossfader, 0.5);
     const std::string before = rig.save();
