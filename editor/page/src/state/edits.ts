@@ -15,13 +15,22 @@ import {
 import type { LfoShape } from '../sound/attachments';
 import { type Lfo, LFO_FIELDS, lfoFieldToWire, lfoKey, type PairIndex, readLfoFields, withItem } from '../sound/lfo';
 import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
-import type { FilterKnob, GlideMode } from '../sound/sound';
+import { bothHeld, type FilterKnob, type GlideMode } from '../sound/sound';
 import { entriesOf } from '../util/json';
 import { sendShapeEdit } from './attachments';
 import { sendSetting } from './patch';
-import { getSound, useSound } from './sound';
+import { getSound, type SoundState, useSound } from './sound';
 
 let lastFaderMove = -Infinity;
+
+/**
+ * Takes an edit and shows what the engine plays after it. Near an end of the fader an edit goes into the near side
+ * only, and the blend at the fader then lies a little short of the edited value.
+ */
+export function showPlayed(edit: Partial<SoundState>): void {
+  const sound = { ...getSound(), ...edit };
+  useSound.setState(bothHeld(sound.sides) ? soundAt(sound, asPosition(sound.values.crossfader)) : sound);
+}
 
 /** How long ago the user last moved the fader, in milliseconds. */
 export const sinceFaderMove = () => performance.now() - lastFaderMove;
@@ -44,7 +53,7 @@ export function writeValues({ crossfader, ...writes }: Writes): void {
     const changed = changes();
     if (changed.length === 0) return;
     const written: Writes = Object.fromEntries(changed);
-    useSound.setState({ values: { ...values, ...written }, sides: morphWrite(sides, written, values.crossfader) });
+    showPlayed({ values: { ...values, ...written }, sides: morphWrite(sides, written, values.crossfader) });
     for (const [key, value] of changed) {
       if (isFilterLock(key)) postToPlugin(`__${key}`, Number(value > 0.5));
       else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
@@ -73,7 +82,7 @@ export function setLfo(index: PairIndex, changes: Partial<Lfo>): void {
   const enabled = changes.enabled ?? before.enabled;
   if (entriesOf(fields).length === 0 && enabled === before.enabled) return;
   holdAroundEdit(() => {
-    useSound.setState({
+    showPlayed({
       lfos: withItem(lfos, index, { ...before, ...fields, enabled }),
       sides: morphWriteLfo(sides, index, before, fields, values.crossfader),
     });

@@ -6,6 +6,7 @@ import { morphWriteLane, nearSide } from '../sound/morph';
 import { sameJson } from '../util/json';
 import { isLaneCable, markFull, routeLane1, routeLane2, useCableState } from './cables';
 import { sendSetting, type Setting } from './patch';
+import { showPlayed } from './edits';
 import { getSound, useSound } from './sound';
 
 /** The lane's messages, in groups that the engine stores as one and that are therefore sent together. */
@@ -50,7 +51,7 @@ export function editLane(index: PairIndex, changes: Partial<Lane>): void {
   holdAroundEdit(() => {
     if (!routeLane(index, before, after)) return;
     const { lanes, sides, values } = getSound();
-    useSound.setState({
+    showPlayed({
       lanes: withItem(lanes, index, after),
       sides: morphWriteLane(sides, index, before, after, values.crossfader),
     });

@@ -1,5 +1,5 @@
 // The two morph sides between the page and the plug-in.
-import { holdAroundEdit, postJsonToPlugin, postToPlugin } from '../bridge';
+import { holdAroundEdit, isGestureRunning, postJsonToPlugin, postToPlugin } from '../bridge';
 import { asPosition, type ControlKey, controlToWire, isControlKey, isFilterLock, plainToControl } from '../params';
 import { INIT_STATE } from '../preset/init';
 import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo';
@@ -97,10 +97,25 @@ function withSideParam(side: Side, key: string, plain: number): Side {
   return isControlKey(key) && !isFilterLock(key) ? { ...side, [key]: plainToControl(key, plain) } : side;
 }
 
+let blendDue = false;
+
+/**
+ * Shows the blend of the sides as the plug-in has sent them. They come one value at a time, so the values of one frame
+ * are shown together. A drag shows its own edits until it ends; the sides it leaves then are the plug-in's.
+ */
+function showSentSides() {
+  if (isGestureRunning()) return void requestAnimationFrame(showSentSides);
+  blendDue = false;
+  const sound = getSound();
+  if (bothHeld(sound.sides)) withoutEcho(() => useSound.setState(soundAt(sound, asPosition(sound.values.crossfader))));
+}
+
 export function receiveSideParam(which: unknown, key: unknown, plain: unknown): void {
   const letter = oneOf(which, SIDE_LETTERS);
   const { sides } = getSound();
   const side = letter && sides[letter];
   if (!side || !isString(key) || !isNumber(plain)) return;
   withoutEcho(() => useSound.setState({ sides: { ...sides, [letter]: withSideParam(side, key, plain) } }));
+  if (!blendDue) requestAnimationFrame(showSentSides);
+  blendDue = true;
 }

@@ -263,6 +263,16 @@ test('the capture that completes a pair leaves the page with the sides that the 
   expect(await foldKnob(editor).getAttribute('aria-valuetext')).toMatch(/^3\.[56]$/);
 });
 
+test('the sides that the engine fills when a pair completes show at once', async ({ editor }) => {
+  await editor.importPreset(presetDocument({ oscillator: { fold: 1 } }));
+  await editor.page.locator('[data-tip^="morph.a"]').click();
+  await editor.drag(foldKnob(editor), { x: 0, y: -30 });
+  await editor.page.locator('[data-tip^="morph.b"]').click();
+  // The edit made while side A stood alone went into side A as well; the fader is on it.
+  expect(await editor.plain('fold')).toBeCloseTo(1.4375, 5);
+  expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('1.4');
+});
+
 test('a lone side is marked once the sound has been edited away from it', async ({ editor }) => {
   const sideA = editor.page.locator('[data-tip^="morph.a"]');
   await editor.importPreset(presetDocument());
