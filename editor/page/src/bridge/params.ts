@@ -12,6 +12,9 @@ export function recordWire(key: ParamKey, wire: Wire): void {
   lastWires.set(key, wire);
 }
 
+/** The value that the plug-in holds for a parameter, as far as the page knows. */
+export const heldWire = (key: ParamKey): Wire | undefined => lastWires.get(key);
+
 /** Sends a new value. `shown` is what the control showed until now, which the morph may have moved. */
 export function sendParamToPlugin(key: ParamKey, wire: Wire, shown?: Wire): void {
   const held = lastWires.get(key);

@@ -1,9 +1,19 @@
 // Parameter values that the plug-in reports: after a load, from host automation, and the fader as a lane moves it.
-import { recordWire } from '../bridge';
-import { asPosition, asWire, isControlKey, paramForKey, type Position, wireToControl } from '../params';
-import { LFO_FIELD_BY_KEY, wireToLfoField, withItem } from '../sound/lfo';
+import { heldWire, recordWire } from '../bridge';
+import {
+  asPosition,
+  asWire,
+  CONTROL_KEYS,
+  isControlKey,
+  isParamKey,
+  paramForKey,
+  type Position,
+  wireToControl,
+} from '../params';
+import { LFO_FIELD_BY_KEY, LFO_FIELDS, lfoKey, pairOf, wireToLfoField, withItem } from '../sound/lfo';
 import { soundAt } from '../sound/morph';
-import { isNumber, isString } from '../util/json';
+import type { Sound } from '../sound/sound';
+import { isNumber, isString, recordOf } from '../util/json';
 import { sinceFaderMove } from './edits';
 import { getSound, useSound } from './sound';
 import { withoutEcho } from './uiStateSync';
@@ -22,6 +32,26 @@ export function takeReportedFader(): Position | undefined {
   const position = reportedFader;
   reportedFader = unshownFader = undefined;
   return position;
+}
+
+/**
+ * The sound's values and LFOs as the plug-in holds them. A frame may pass between the values that the plug-in sends and
+ * the sides after them, and blend the values by the sides that they replace.
+ */
+export function withHeldValues<T extends Sound>(sound: T): T {
+  const held = (key: string) => (isParamKey(key) ? heldWire(key) : undefined);
+  const values = recordOf(CONTROL_KEYS, (key) => {
+    const wire = held(key);
+    return wire === undefined ? sound.values[key] : wireToControl(key, wire);
+  });
+  const lfos = pairOf((lfo) => ({
+    ...sound.lfos[lfo],
+    ...recordOf(LFO_FIELDS, (field) => {
+      const wire = held(lfoKey(lfo, field));
+      return wire === undefined ? sound.lfos[lfo][field] : wireToLfoField(field, wire);
+    }),
+  }));
+  return { ...sound, values, lfos };
 }
 
 /** Blends even where the fader has not moved: the report after a load mends what late parameter changes overwrote. */

@@ -30,7 +30,7 @@ import {
 import { writeValues } from './edits';
 import { noteStateReceived, takeRepeatedAnswer } from './handshake';
 import { INIT_NAME } from './identity';
-import { takeReportedFader } from './incoming';
+import { takeReportedFader, withHeldValues } from './incoming';
 import { sendPicks } from './picks';
 import { restoreIdentity } from './presets';
 import { resendSide } from './sides';
@@ -63,7 +63,7 @@ function restoredSides(stored: JsonObject, copies: SideCopies, { lfos, lanes }: 
 }
 
 function restoreSound(stored: JsonObject) {
-  const before = getSound();
+  const before = withHeldValues(getSound());
   const lfos = pairOf((i) => restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]));
   const lanes = pairOf((i) => {
     const lane = i === 0 ? stored.ratioSeq : stored.seqLane1;
@@ -113,7 +113,7 @@ function restoreView(stored: JsonObject) {
 function startFresh() {
   const fader = takeReportedFader() ?? getSound().restingFader;
   useSound.setState({
-    ...soundAt({ ...getSound(), sides: NO_SIDES }, fader),
+    ...soundAt({ ...withHeldValues(getSound()), sides: NO_SIDES }, fader),
     copies: { A: null, B: null },
     envFeel: 2,
   });

@@ -273,6 +273,25 @@ test('the sides that the engine fills when a pair completes show at once', async
   expect(await foldKnob(editor).getAttribute('aria-valuetext')).toBe('1.4');
 });
 
+test('undo and redo across a load show the sound that they bring back', async ({ editor }) => {
+  const mixBar = editor.page.getByRole('slider', { name: 'Reverb Mix', exact: true });
+  // The view may draw between the values that a step pushes and the sides after them.
+  editor.framed = true;
+  await editor.importPreset(presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 }, reverb: { mix: 0.5 } }));
+  for (const [step, fold, mix, name] of [
+    ['undo', '1.8', '15%', 'init'],
+    ['redo', '3.0', '50%', 'Glass Pad'],
+  ]) {
+    await editor.page.locator(`[data-tip="history.${step}"]`).click();
+    await editor.settle();
+    expect([
+      await foldKnob(editor).getAttribute('aria-valuetext'),
+      await mixBar.getAttribute('aria-valuetext'),
+    ]).toEqual([fold, mix]);
+    expect(await editor.page.locator('.preset-name [role="status"]').textContent()).toBe(name);
+  }
+});
+
 test('a lone side is marked once the sound has been edited away from it', async ({ editor }) => {
   const sideA = editor.page.locator('[data-tip^="morph.a"]');
   await editor.importPreset(presetDocument());

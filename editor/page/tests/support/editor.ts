@@ -59,6 +59,23 @@ export const FAST_WEBGL_SCRIPT = `{
   };
 }`;
 
+/** Lets `runFrame` draw the next frame at once, between two of the plug-in's scripts, as a web view may. */
+const FRAMES_SCRIPT = `{
+  const waiting = new Map();
+  const [request, cancel] = [requestAnimationFrame.bind(window), cancelAnimationFrame.bind(window)];
+  window.requestAnimationFrame = (run) => {
+    const id = request((time) => waiting.delete(id) && run(time));
+    waiting.set(id, run);
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => (waiting.delete(id), cancel(id));
+  window.runFrame = () => {
+    const runs = [...waiting.values()];
+    waiting.clear();
+    runs.forEach((run) => run(performance.now()));
+  };
+}`;
+
 export class Editor {
   readonly home = mkdtempSync(join(tmpdir(), 'virela-page-'));
   readonly library = join(this.home, 'Tavros', 'Virela');
@@ -67,6 +84,8 @@ export class Editor {
   sent: Message[] = [];
   /** Messages that pass this test never reach the plug-in. */
   lose: (message: Message) => boolean = () => false;
+  /** Draws a frame after each of the plug-in's scripts. The web view may draw between any two; the tests batch them. */
+  framed = false;
   page!: Page;
 
   private readonly problems: string[] = [];
@@ -103,7 +122,7 @@ export class Editor {
       this.sent.push(message);
       if (!this.lose(message) && this.running) this.host.ask('message', { text }).catch((error) => this.note(error));
     });
-    await page.addInitScript(VIEW_SCRIPT + LONG_TIMERS_SCRIPT);
+    await page.addInitScript(VIEW_SCRIPT + LONG_TIMERS_SCRIPT + FRAMES_SCRIPT);
     this.page = page;
     await page.goto(`${ORIGIN}/${query}`);
   }
@@ -229,7 +248,14 @@ export class Editor {
     this.scripts = [];
     if (!page || page.isClosed()) return;
     await page
-      .evaluate((texts) => texts.forEach((text) => (0, eval)(text)), scripts)
+      .evaluate(
+        ([texts, framed]) =>
+          texts.forEach((text) => {
+            (0, eval)(text);
+            if (framed) (window as unknown as { runFrame(): void }).runFrame();
+          }),
+        [scripts, this.framed] as const,
+      )
       .catch((error: Error) => {
         if (!/closed|context was destroyed/.test(error.message)) this.note(error);
       });
