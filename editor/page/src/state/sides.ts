@@ -6,20 +6,34 @@ import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo
 import { farSide, nearSide, sideDiffers, sideOfSound, soundAt, switchesAtMidpoint } from '../sound/morph';
 import { ZERO_LEVELS } from '../sound/sections';
 import { encodeSnapshot, locksOfCopy, mergeSnapshotCopy } from '../sound/snapshot';
-import { bothHeld, LFO_MEMBERS, type Side, SIDE_LETTERS, type SideLetter, type Sides } from '../sound/sound';
-import { isNumber, isObject, isString, numberOr, oneOf, parseJson } from '../util/json';
+import {
+  bothHeld,
+  LFO_MEMBERS,
+  type Side,
+  SIDE_LETTERS,
+  type SideLetter,
+  type Sides,
+  type Sound,
+} from '../sound/sound';
+import { isNumber, isObject, isString, nearlySame, numberOr, oneOf, parseJson } from '../util/json';
 import { getSound, useSound } from './sound';
 import { withoutEcho } from './uiStateSync';
 
 /** The newest generation of each side that the plug-in has told. */
 const generations: Record<SideLetter, number> = { A: 0, B: 0 };
 
+const fallbacksOf = ({ lfos }: Sound) => ({
+  lfos,
+  starts: ZERO_LEVELS,
+  depths: ZERO_LEVELS,
+  absDegrees: pairOf(() => false),
+});
+
 function sendSnapshotSide(letter: SideLetter, generation?: number) {
-  const { sides, copies, lfos } = getSound();
-  const side = sides[letter];
+  const sound = getSound();
+  const side = sound.sides[letter];
   if (!side) return postToPlugin(`__snapshotClear_${letter}`, 1);
-  const fallbacks = { lfos, starts: ZERO_LEVELS, depths: ZERO_LEVELS, absDegrees: pairOf(() => false) };
-  postJsonToPlugin(`__snapshot${letter}`, encodeSnapshot(side, fallbacks, generation, copies[letter]));
+  postJsonToPlugin(`__snapshot${letter}`, encodeSnapshot(side, fallbacksOf(sound), generation, sound.copies[letter]));
 }
 
 /** Sends a restored side back under the generation of the copy it came from, unless the plug-in has a newer one. */
@@ -36,7 +50,11 @@ function showSides(sides: Sides) {
 
 export function captureSide(letter: SideLetter): void {
   const sound = getSound();
-  const side = sideOfSound(sound);
+  const [held, current] = [sound.sides[letter], sideOfSound(sound)];
+  // A capture of what the side already holds keeps it as it is, and so leaves nothing to undo.
+  const same =
+    held && nearlySame(encodeSnapshot(held, fallbacksOf(sound)), encodeSnapshot(current, fallbacksOf(sound)));
+  const side = same ? held : current;
   const sides = { ...sound.sides, [letter]: side };
   // Once it has two sides, the engine writes the edits made until then into them and sends back what that changed.
   holdAroundEdit(() => {

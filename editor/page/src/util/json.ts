@@ -61,6 +61,16 @@ export const cleanText = (value: unknown, maxLength: number): string | undefined
 
 export const sameJson = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) === JSON.stringify(b);
 
+/** Whether two JSON values are the same but for rounding errors in their numbers. */
+export function nearlySame(a: unknown, b: unknown, within = 1e-9): boolean {
+  if (typeof a === 'number' && typeof b === 'number') return a === b || Math.abs(a - b) <= within;
+  if (Array.isArray(a) && Array.isArray(b))
+    return a.length === b.length && a.every((item, i) => nearlySame(item, b[i], within));
+  if (!isObject(a) || !isObject(b) || Array.isArray(a) || Array.isArray(b)) return a === b;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => key in b && nearlySame(a[key], b[key], within));
+}
+
 export const keysOf = <T extends object>(object: T) => Object.keys(object) as (keyof T & string)[];
 
 export const entriesOf = <T extends object>(object: T) =>
