@@ -14,6 +14,7 @@
 #include "voice/control/Velocity.h"
 #include "voice/control/VoiceEnvelope.h"
 #include "voice/filter/FilterSection.h"
+#include "voice/filter/Lateness.h"
 #include "voice/matrix/ModMatrix.h"
 #include "voice/matrix/ModSources.h"
 #include "voice/matrix/StageSlots.h"
@@ -65,6 +66,8 @@ struct Voice {
         NoiseAndClickState noise;
         FilterSectionState filters;
         DcBlocker filterDc;
+        FixedDelay<kFilterSectionLatency> lateNoise;  // noise after the filters, as late as what went through them
+        bool noiseWaits = false;                      // `lateNoise` still holds some
         Amplifier amplifier;
         OutputStage output;
         RetriggerFade retriggerFade;

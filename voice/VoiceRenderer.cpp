@@ -220,7 +220,11 @@ void VoiceRenderer::filter(Block64& signal) {
 void VoiceRenderer::shapeAfterFilters(Block64& signal) {
     voice_.fold.afterFilters(foldInputs(), work_.osc, signal);
     voiceDcBlock(voice_.path.filterDc, context_.rates.sampleRate, signal);
-    if (hasNoiseAfterFilters_) signal += work_.noiseAfterFilters;
+    Voice::Path& path = voice_.path;
+    if (hasNoiseAfterFilters_ || path.noiseWaits) {
+        signal += path.lateNoise.process(hasNoiseAfterFilters_ ? work_.noiseAfterFilters : Block64{});
+        path.noiseWaits = hasNoiseAfterFilters_;
+    }
 }
 
 void VoiceRenderer::amplify(Block64& signal) {

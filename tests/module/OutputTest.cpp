@@ -10,20 +10,23 @@ namespace {
 
 using namespace hosting;
 
-// What a voice plays is heard exactly the reported latency after it was asked for. The master chain comes after the
-// voices' filters, so its own controls take only the limiter's lookahead.
+// What a voice plays is heard exactly the reported latency after it was asked for, its envelope as well as its sound
+// ahead of the filters. The master chain comes after the voices' filters, so its own controls take only the limiter's
+// lookahead.
 TEST(Output, LagsByExactlyTheReportedLatency) {
     constexpr std::uint32_t kChangeAt = 4096;
-    const auto lagOf = [](ParamId param) {
+    const auto lagOf = [](const Event& event) {
         PureTone steady, changed;
         const std::vector<float> before = steady.play({noteOnEvent(69, 0.8)}, 8192);
-        const std::vector<float> after =
-            changed.play({noteOnEvent(69, 0.8), atFrame(kChangeAt, paramEvent(param, 0.2))}, 8192);
+        const std::vector<float> after = changed.play({noteOnEvent(69, 0.8), atFrame(kChangeAt, event)}, 8192);
         return std::ranges::mismatch(before, after).in1 - before.begin() - kChangeAt;
     };
     Rig rig;
-    EXPECT_EQ(lagOf(kParamFold), rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get()));
-    EXPECT_EQ(lagOf(kParamGain), 32);
+    const std::uint32_t latency = rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get());
+    EXPECT_EQ(lagOf(paramEvent(kParamFold, 0.2)), latency);
+    // The release eases in, and its first few samples keep the level to the last bit.
+    EXPECT_NEAR(lagOf(noteOffEvent(69)), latency, 4);
+    EXPECT_EQ(lagOf(paramEvent(kParamGain, 0.2)), 32);
 }
 
 TEST(Output, OversAreHeldAtTheCeilingAndTheLevelComesBack) {

@@ -54,15 +54,17 @@ TEST(Voice, EnvelopesTakeTheTimesThatAreSet) {
          1 + 3 * onePole * std::log(1.1 / 0.6),
          false},
     };
+    Rig rig;
+    const double latency = rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get()) / Rig::kSampleRate;
     for (const auto& [name, values, halfwayUp, halfwayDown, segments] : cases) {
         Take take;
         if (!segments) take.stateMembers = R"("envFeel":1)";
         const std::vector<float> audio =
             take.set({{kParamVelAmp, -1}, {kParamVelCurve, 1}}).set(values).note(96, 0.5, 0, 1).render(1.6);
         const auto isLoud = [half = peak(audio) / 2](float sample) { return std::abs(sample) > half; };
-        const double up = static_cast<double>(std::ranges::find_if(audio, isLoud) - audio.begin()) / take.sampleRate;
-        const double down =
-            static_cast<double>(audio.rend() - std::find_if(audio.rbegin(), audio.rend(), isLoud)) / take.sampleRate;
+        const auto heardAt = [&](auto frames) { return static_cast<double>(frames) / take.sampleRate - latency; };
+        const double up = heardAt(std::ranges::find_if(audio, isLoud) - audio.begin());
+        const double down = heardAt(audio.rend() - std::find_if(audio.rbegin(), audio.rend(), isLoud));
 
         // Each key runs up to 4 % fast or slow.
         EXPECT_NEAR(up, halfwayUp, 0.04 * halfwayUp + 0.003) << name;

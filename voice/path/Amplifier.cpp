@@ -41,6 +41,7 @@ void Amplifier::process(const VoiceBlockContext& context, const AmplifierInputs&
         }
     }
     if (!context.isTail()) bridgeSourceChange(context, in.gateEnvelope, control);
+    waitForFilters(gain, control);
 
     if (!renderLowPassGate(gate_, gateInputs(context, in, gain, control), signal)) signal *= gain;
 
@@ -50,6 +51,12 @@ void Amplifier::process(const VoiceBlockContext& context, const AmplifierInputs&
 
 float Amplifier::level() const {
     return gate_.mix > 0.0f ? blend(plainLevel(), std::pow(gate_.level, kGateGainExponent), gate_.mix) : plainLevel();
+}
+
+// The filters hold the sound back by a fixed delay, and what opens the amplifier waits for it.
+void Amplifier::waitForFilters(Block64& gain, Block64& control) {
+    gain = gainLine_.process(gain);
+    control = controlLine_.process(control);
 }
 
 // When another envelope takes over an open gate, the control slides there from where the old one left it.

@@ -7,6 +7,7 @@
 #include "voice/VoiceBlockContext.h"
 #include "voice/control/KitPadPlayer.h"
 #include "voice/control/Velocity.h"
+#include "voice/filter/Lateness.h"
 #include "voice/filter/LowPassGate.h"
 #include "voice/matrix/ModTargets.h"
 
@@ -38,9 +39,11 @@ private:
     static constexpr float kGateClosedLevel = 3e-4f;
 
     void bridgeSourceChange(const VoiceBlockContext& context, int source, Block64& control);
+    void waitForFilters(Block64& gain, Block64& control);
 
     VelocityAmp velocity_;
     LowPassGateState gate_;
+    FixedDelay<kFilterSectionLatency> gainLine_, controlLine_;
 
     std::optional<int> lastSource_;
     float lastControl_ = 0.0f;
