@@ -21,13 +21,21 @@
 namespace virela::test {
 namespace {
 
-// The browser's processes become this one's when their helper goes, and none of them needs a desktop session.
+// The browser's processes become this one's when their helper goes, and none of them needs a desktop session. An X
+// server resets itself whenever its last client leaves, as happens between two tests, and drops whoever connects
+// meanwhile; so one connection stays open for the whole run.
 class BrowserEnvironment : public testing::Environment {
     void SetUp() override {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        serverKeeper_ = XOpenDisplay(nullptr);
     }
+    void TearDown() override {
+        if (serverKeeper_) XCloseDisplay(serverKeeper_);
+    }
+
+    Display* serverKeeper_ = nullptr;
 };
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new BrowserEnvironment);
