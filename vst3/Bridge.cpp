@@ -3,21 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
+
+#include "platform/Threads.h"
 
 namespace virela::vst3 {
 namespace {
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
+// A save waits for the next buffer to bring its values in while buffers come. One that has not come for this long
+// after the last will not come soon: the host has stopped sending them, perhaps without saying so. Longer than the
+// largest buffers last, and than a busy system keeps a thread from running.
+constexpr std::chrono::milliseconds kBuffersStoppedAfter{500};
+constexpr std::chrono::seconds kLongestSaveWait{2};
+constexpr std::chrono::microseconds kSaveWaitStep{200};
+
 }  // namespace
 
 Bridge::Bridge(const clap_plugin_factory_t& factory)
     : clap_(factory),
       paramCount_(clap_.params().count(clap_.plugin())),
+      mainThread_(platform::currentThreadNumber()),
       outputEvents_(paramCount_),
-      flushEvents_(paramCount_),
-      superseded_(paramCount_) {}
+      superseded_(paramCount_),
+      valuesForSave_(paramCount_),
+      flushEvents_(paramCount_) {}
 
 bool Bridge::isOutdated(clap_id id, double normalized) const {
     const std::uint64_t buffersDone = buffersDone_.load();
@@ -28,28 +40,120 @@ bool Bridge::isOutdated(clap_id id, double normalized) const {
     });
 }
 
+std::uint64_t Bridge::addValuesForSave(InputEvents& events, std::uint64_t carried) {
+    const std::uint64_t wanted = valuesWanted_.load();
+    if (wanted == carried) return carried;
+    events.addLast([&](const auto& add) {
+        for (clap_id id = 0; id < paramCount_; ++id)
+            if (const auto value = valuesForSave_[id].take()) add(id, *value);
+    });
+    return wanted;
+}
+
+void Bridge::noteBufferDone() {
+    lastProcessingThread_.store(platform::currentThreadNumber());
+    lastBufferDone_.store(Clock::now().time_since_epoch().count());
+    buffersDone_.store(buffersDone_.load() + 1);
+}
+
 void Bridge::announceValue(clap_id id, double normalized) {
+    const Lock lock(mutex_);
     std::vector<double> earlier;
     if (const auto found = announced_.find(id); found != announced_.end() && !isCarried(found->second)) {
         earlier = std::move(found->second.earlier);
         earlier.push_back(found->second.value);
         if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
     }
-    announced_[id] = {normalized, buffersDone_.load(), false, std::move(earlier)};
+    announced_[id] = {normalized, buffersDone_.load(), ++lastSerial_, false, std::move(earlier)};
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Shared<float>& stale : superseded_[id].values)
         if (stale.load() == static_cast<float>(normalized)) stale.store(kNoValue);
     flushIfStopped();
 }
 
-void Bridge::deliverShownValues() {
-    flushEvents_.clear();
-    for (const auto& [id, announced] : announced_)
-        if (!announced.delivered) flushEvents_.addParamChange(id, announced.value);
+double Bridge::shownValue(clap_id id) {
+    {
+        const Lock lock(mutex_);
+        if (const auto found = announced_.find(id); found != announced_.end() && !found->second.delivered)
+            return found->second.value;
+    }
+    double value = 0.0;
+    clap_.params().get_value(clap_.plugin(), id, &value);
+    return value;
+}
+
+bool Bridge::saveState(const clap_ostream_t& stream) {
+    Lock lock(mutex_);
+    deliverShownValues(lock);
+    return clap_.extension<clap_plugin_state_t>(CLAP_EXT_STATE).save(clap_.plugin(), &stream);
+}
+
+// While buffers come, the next one brings the values in, and the thread that processes never finds the instrument
+// held by a flush. A flush is left for when no buffer can come: processing has stopped, this thread is the one that
+// processes, or the host has stopped sending buffers.
+void Bridge::deliverShownValues(Lock& lock) {
+    const std::uint64_t upToSerial = lastSerial_;
+    if (!collectUndelivered(true)) return;
+    const bool buffersCome = clap_.isRendering() || (lastProcessingThread_.load() != platform::currentThreadNumber() &&
+                                                     Clock::now().time_since_epoch().count() - lastBufferDone_.load() <
+                                                         Clock::duration(kBuffersStoppedAfter).count());
+    if (!clap_.isStopped() && buffersCome) {
+        for (const auto& [id, announced] : announced_)
+            if (!announced.delivered) valuesForSave_[id].post(announced.value);
+        const std::uint64_t request = ++lastRequest_;
+        valuesWanted_.store(request);
+        lock.unlock();
+        const bool taken = waitForValuesTaken(request);
+        lock.lock();
+        if (taken) {
+            markDelivered(upToSerial);
+            return;
+        }
+        // No late buffer may bring them in after the flush, which a newer value may have followed by then.
+        for (MarkedValue<double>& value : valuesForSave_) value.drop();
+        if (!collectUndelivered(true)) return;
+    }
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (flushEvents_.list().size(&flushEvents_.list()) > 0 &&
-        clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list))
-        markDelivered();
+    if (clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list)) markDelivered(lastSerial_);
+}
+
+bool Bridge::waitForValuesTaken(std::uint64_t request) const {
+    const Clock::time_point giveUp = Clock::now() + kLongestSaveWait;
+    while (valuesTaken_.load() < request) {
+        const Clock::time_point now = Clock::now();
+        const Clock::duration sinceBuffer(now.time_since_epoch().count() - lastBufferDone_.load());
+        if (clap_.isStopped() || now > giveUp || (sinceBuffer > kBuffersStoppedAfter && !clap_.isRendering()))
+            return false;
+        std::this_thread::sleep_for(kSaveWaitStep);
+    }
+    return true;
+}
+
+// A buffer that is being rendered ends first, and those that read their events before the load ended take no values.
+bool Bridge::loadState(const clap_istream_t& stream) {
+    bool serveNow = false;
+    bool loaded = false;
+    {
+        const Lock lock(mutex_);
+        loadsBegun_.fetch_add(1);
+        loadsUnderway_.fetch_add(1);
+        supersedeAnnouncedValues();
+        for (MarkedValue<double>& value : valuesForSave_) value.drop();
+        clap_.waitWhileHeld();
+        loaded = clap_.extension<clap_plugin_state_t>(CLAP_EXT_STATE).load(clap_.plugin(), &stream);
+        loadFinished(loaded);
+        // The host reads the values of its own load, and would take a rescan for a change that the user made. The
+        // instrument asks for it on its main-thread callback, which is served at once on the main thread; another
+        // thread leaves that to the next idle.
+        serveNow = loaded && platform::currentThreadNumber() == mainThread_ && !idling_;
+        if (loaded && !serveNow) loadAwaitsMainThread_.raise();
+        loadsUnderway_.fetch_sub(1);
+    }
+    if (serveNow) {
+        if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
+        clap_.requests().rescan.take();
+    }
+    return loaded;
 }
 
 // As with an announcement, the buffer under way and the one after it may carry what the host queued, whether the
@@ -86,32 +190,37 @@ void Bridge::loadFinished(bool loaded) {
         for (const auto& [id, announced] : announced_) superseded_[id].dueBefore.store(0);
         return;
     }
+    // The buffers that begin after the load are the ones that may still carry the host's copies.
+    supersedeAnnouncedValues();
     announced_.clear();
-    // The host reads the values of its own load, and would take a rescan for a change that the user made. The
-    // instrument asks for it on its main-thread callback, which is served here and now.
-    if (!idling_ && clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
-    clap_.requests().rescan.take();
 }
 
 // The buffer that was under way at the announcement could not carry the value, but the one after it has.
 bool Bridge::isCarried(const Announced& announced) const { return buffersDone_.load() >= announced.atBuffer + 2; }
 
-double Bridge::shownValue(clap_id id) const {
-    if (const auto found = announced_.find(id); found != announced_.end() && !found->second.delivered)
-        return found->second.value;
-    double value = 0.0;
-    clap_.params().get_value(clap_.plugin(), id, &value);
-    return value;
+bool Bridge::collectUndelivered(bool carriedToo) {
+    flushEvents_.clear();
+    for (const auto& [id, announced] : announced_)
+        if (!announced.delivered && (carriedToo || !isCarried(announced)))
+            flushEvents_.addParamChange(id, announced.value);
+    return flushEvents_.list().size(&flushEvents_.list()) > 0;
 }
 
 void Bridge::idle() {
     if (std::exchange(idling_, true)) return;  // the host may call back from within any of this
 
-    std::erase_if(announced_, [&](const auto& entry) { return isCarried(entry.second); });
-
+    {
+        const Lock lock(mutex_);
+        std::erase_if(announced_, [&](const auto& entry) { return isCarried(entry.second); });
+    }
     clap_.runDueTimers();
+    const bool afterLoad = loadAwaitsMainThread_.take();
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
-    if (clap_.requests().flush.take()) flushIfStopped();
+    if (afterLoad) clap_.requests().rescan.take();
+    if (clap_.requests().flush.take()) {
+        const Lock lock(mutex_);
+        flushIfStopped();
+    }
     if (const IPtr handler = handler_) reportToHost(*handler);
     idling_ = false;
 }
@@ -119,21 +228,22 @@ void Bridge::idle() {
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
 // a value announced while the last buffer was under way.
 void Bridge::flushIfStopped() {
-    flushEvents_.clear();
-    for (const auto& [id, announced] : announced_)
-        if (!announced.delivered && !isCarried(announced)) flushEvents_.addParamChange(id, announced.value);
+    collectUndelivered(false);
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) markDelivered();
+    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) markDelivered(lastSerial_);
 }
 
 // From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy.
-void Bridge::markDelivered() {
-    for (auto& [id, announced] : announced_) announced.delivered = true;
+void Bridge::markDelivered(std::uint64_t upToSerial) {
+    for (auto& [id, announced] : announced_)
+        if (announced.serial <= upToSerial) announced.delivered = true;
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {
     outputEvents_.reportGestures(handler, buffersDone_.load());
-    const bool rescan = clap_.requests().rescan.take();
+    // A load on another thread may have asked for a rescan already, which its idle will drop.
+    const bool rescanHeld = loadsUnderway_.load() > 0 || loadAwaitsMainThread_.isRaised();
+    const bool rescan = !rescanHeld && clap_.requests().rescan.take();
     if (outputEvents_.takeUnreported() || rescan) handler.restartComponent(Vst::kParamValuesChanged);
     if (clap_.requests().dirty.take())
         if (const auto handler2 = query<Vst::IComponentHandler2>(&handler, Vst::IComponentHandler2_iid))

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "vst3/ClapInstance.h"
@@ -11,7 +13,7 @@
 namespace virela::vst3 {
 
 // What the processor, the controller and the view of one plug-in share: the instrument, and the main-thread work that
-// keeps it and the host in step.
+// keeps it and the host in step. Hosts save and load on threads of their own too, which then act for the main thread.
 class Bridge {
 public:
     explicit Bridge(const clap_plugin_factory_t& factory);
@@ -23,31 +25,46 @@ public:
     OutputEvents& outputEvents() { return outputEvents_; }
     // An echo of the instrument's own edit, or an edit that the host queued before a state was loaded.
     bool isOutdated(clap_id id, double normalized) const;
-    void noteBufferDone() { buffersDone_.store(buffersDone_.load() + 1); }
+    // No value that the host queued before a load may reach the instrument after the load has begun. `loadsBegun` is
+    // read before a buffer's events, and `loadCameSince` once the instrument is held for them, so that either the
+    // load waits for that buffer or the buffer sees the load.
+    std::uint64_t loadsBegun() const { return loadsBegun_.load(); }
+    bool loadCameSince(std::uint64_t loadsBegun) const {
+        return loadsUnderway_.load() > 0 || loadsBegun_.load() != loadsBegun;
+    }
+    // Adds the values that a save waits for to a buffer's events, after what the host queued before them, and gives
+    // the request that they answer; `carried` is the one that the events hold already.
+    std::uint64_t addValuesForSave(InputEvents& events, std::uint64_t carried);
+    // The instrument has taken the events of a buffer, and with them the values of this request.
+    void noteValuesTaken(std::uint64_t request) { valuesTaken_.store(request); }
+    void noteBufferDone();
 
-    // The rest is for the main thread.
+    // The rest is for the main thread, or a thread that acts for it.
     void setHandler(Vst::IComponentHandler* handler) { handler_ = handler; }
 
     // A host tells the controller of a change at once, and the processor with a later buffer. Until that has come, the
     // value that was announced is the one shown.
     void announceValue(clap_id id, double normalized);
-    double shownValue(clap_id id) const;
-    // Before a state is saved: the instrument takes every value that is shown.
-    void deliverShownValues();
-    // Around a state load, which wins over the values that were announced before it, and over the buffers that may
-    // still carry them.
-    void supersedeAnnouncedValues();
-    void loadFinished(bool loaded);
+    double shownValue(clap_id id);
 
-    // Serves the instrument's requests and timers, and passes its news on to the host.
+    // The instrument's state holds every value that is shown. A load wins over the values that were announced before
+    // it, and over the buffers that may still carry them.
+    bool saveState(const clap_ostream_t& stream);
+    bool loadState(const clap_istream_t& stream);
+
+    // Main thread only. Serves the instrument's requests and timers, and passes its news on to the host.
     void idle();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    using Lock = std::unique_lock<std::mutex>;
+
     // A host queues some of the values that it announces and not others, so any of them may come with a buffer.
     static constexpr std::size_t kValuesKept = 4;
     struct Announced {
         double value;
         std::uint64_t atBuffer;
+        std::uint64_t serial;  // in the order of announcement
         bool delivered;
         std::vector<double> earlier;  // announced before it, since the last buffers that could carry them
     };
@@ -57,19 +74,44 @@ private:
         Shared<std::uint64_t> dueBefore;
     };
 
+    // The rest holds the lock.
+    void deliverShownValues(Lock& lock);
+    bool waitForValuesTaken(std::uint64_t request) const;
+    void supersedeAnnouncedValues();
+    void loadFinished(bool loaded);
     static void supersede(Superseded& superseded, float value, std::uint64_t buffersDone);
     bool isCarried(const Announced& announced) const;
+    bool collectUndelivered(bool carriedToo);
     void flushIfStopped();
-    void markDelivered();
+    void markDelivered(std::uint64_t upToSerial);
+
     void reportToHost(Vst::IComponentHandler& handler);
 
     ClapInstance clap_;
     std::uint32_t paramCount_;
+    std::uint64_t mainThread_;
     OutputEvents outputEvents_;
-    InputEvents flushEvents_;
     Shared<std::uint64_t> buffersDone_;
-    std::map<clap_id, Announced> announced_;
+    Shared<std::int64_t> lastBufferDone_;  // in the clock's ticks
+    Shared<std::uint64_t> lastProcessingThread_;
     std::vector<Superseded> superseded_;
+
+    // A save's values on their way to the thread that processes.
+    std::vector<MarkedValue<double>> valuesForSave_;
+    Shared<std::uint64_t> valuesWanted_, valuesTaken_;
+
+    // Sequentially consistent, see `loadCameSince`.
+    std::atomic<std::uint64_t> loadsBegun_{0};
+    std::atomic<int> loadsUnderway_{0};
+    Mark loadAwaitsMainThread_;
+
+    std::mutex mutex_;
+    InputEvents flushEvents_;
+    std::map<clap_id, Announced> announced_;
+    std::uint64_t lastSerial_ = 0;
+    std::uint64_t lastRequest_ = 0;
+
+    // Main thread only.
     IPtr<Vst::IComponentHandler> handler_;
     bool idling_ = false;
 };

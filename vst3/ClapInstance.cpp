@@ -6,12 +6,6 @@
 #include <thread>
 
 namespace virela::vst3 {
-namespace {
-
-// Far longer than a flush takes, and a small part of any buffer.
-constexpr std::chrono::microseconds kLongestFlushWait{100};
-
-}  // namespace
 
 ClapInstance::ClapInstance(const clap_plugin_factory_t& factory)
     : host_{.clap_version = kClapVersion,
@@ -85,13 +79,11 @@ void ClapInstance::deactivate() {
     plugin_->deactivate(plugin_);
 }
 
-// The main thread's flush takes a few microseconds. A buffer that begins meanwhile spins until it is over rather than
-// go silent, but for no longer than `kLongestFlushWait`, since the thread that processes must never wait on another.
+// The thread that processes must never wait on another, so a buffer that begins during another thread's flush fails.
+// The bridge makes sure that a save never flushes while buffers come.
 bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
-    const Clock::time_point giveUp = Clock::now() + kLongestFlushWait;
-    for (Run seen = run_.load();; seen = run_.load()) {
-        if (isFlushing(seen) && Clock::now() < giveUp) continue;
+    for (Run seen = run_.load();;) {
         if (seen != Run::Processing && seen != Run::Stopped) return false;
         if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
         if (seen == Run::Processing || plugin_->start_processing(plugin_)) return true;
@@ -118,10 +110,14 @@ void ClapInstance::stopProcessing() {
 }
 
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out) {
-    Run seen = Run::Stopped;
-    if (!run_.compare_exchange_strong(seen, Run::Flushing)) return false;
-    flush(in, out, Run::Stopped);
+    if (!holdIfStopped()) return false;
+    flushHeld(in, out);
     return true;
+}
+
+bool ClapInstance::holdIfStopped() {
+    Run seen = Run::Stopped;
+    return run_.compare_exchange_strong(seen, Run::Flushing);
 }
 
 bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out) {
@@ -138,6 +134,10 @@ bool ClapInstance::claim(Run from) {
         std::this_thread::yield();
     }
     return true;
+}
+
+void ClapInstance::waitWhileHeld() const {
+    while (isHeld(run_.load())) std::this_thread::yield();
 }
 
 // A stop that came meanwhile is made here, on whichever thread flushed, while the instrument is still held.

@@ -41,17 +41,25 @@ public:
     std::function<bool(std::uint32_t width, std::uint32_t height)> onResizeRequest;
 
     // The thread that processes, around each buffer that is rendered. Beginning starts processing when it has not
-    // started yet, and fails while the instrument is inactive or when a flush of the main thread does not end soon.
+    // started yet, and fails at once while the instrument is inactive or another thread's flush holds it.
     bool beginRendering();
     void endRendering();
     // Either thread. Never waits for a flush of the main thread: the flush stops processing as it ends.
     void stopProcessing();
+    // True until processing starts, and again once it has stopped.
+    bool isStopped() const { return run_.load() == Run::Stopped; }
+    bool isRendering() const { return run_.load() == Run::Rendering; }
 
-    // Exchanges events with the instrument, unless it is processing and does so by itself.
+    // Exchanges events with the instrument, unless it is processing and does so by itself. The thread that processes
+    // holds the instrument first, and then may change the events before it flushes them.
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out);
+    bool holdIfStopped();
+    void flushHeld(const clap_input_events_t& in, const clap_output_events_t& out) { flush(in, out, Run::Stopped); }
     // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
     // host may stop sending buffers without saying so. Waits for a buffer that is being rendered.
     bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out);
+    // Not for the thread that processes: returns once neither a buffer nor a flush holds the instrument.
+    void waitWhileHeld() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -64,6 +72,7 @@ private:
 
     static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
     static bool isFlushing(Run run) { return run == Run::Flushing || run == Run::StoppingAfterFlush; }
+    static bool isHeld(Run run) { return run == Run::Rendering || isFlushing(run); }
     static const void* hostExtension(const clap_host_t* host, const char* id);
     // Moves from `from` to `Flushing`, once no buffer is being rendered and no other flush is under way.
     bool claim(Run from);

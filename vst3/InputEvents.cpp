@@ -9,8 +9,9 @@
 
 namespace virela::vst3 {
 
-InputEvents::InputEvents(std::size_t capacity)
-    : list_{.ctx = &entries_,
+InputEvents::InputEvents(std::size_t capacity, std::size_t spare)
+    : capacity_(capacity),
+      list_{.ctx = &entries_,
             .size =
                 [](const clap_input_events_t* list) {
                     return static_cast<std::uint32_t>(static_cast<const std::vector<Entry>*>(list->ctx)->size());
@@ -19,15 +20,15 @@ InputEvents::InputEvents(std::size_t capacity)
                 const auto& entries = *static_cast<const std::vector<Entry>*>(list->ctx);
                 return index < entries.size() ? &entries[index].event.header : nullptr;
             }} {
-    entries_.reserve(capacity);
+    entries_.reserve(capacity + spare);
 }
 
 // Within a frame the controllers come first, since a note must start with the bend and the pressure sent for it.
 void InputEvents::read(const Vst::ProcessData& data) {
     lastFrame_ = std::max(data.numSamples, 1) - 1;
     const int32 noteEvents = data.inputEvents ? std::max(data.inputEvents->getEventCount(), 0) : 0;
-    const std::size_t keptForNotes = std::min(2 * static_cast<std::size_t>(noteEvents), entries_.capacity());
-    if (data.inputParameterChanges) readAutomation(*data.inputParameterChanges, entries_.capacity() - keptForNotes);
+    const std::size_t keptForNotes = std::min(2 * static_cast<std::size_t>(noteEvents), capacity_);
+    if (data.inputParameterChanges) readAutomation(*data.inputParameterChanges, capacity_ - keptForNotes);
     for (int32 i = 0; i < noteEvents; ++i)
         if (Vst::Event event{}; data.inputEvents->getEvent(i, event) == kResultOk) addNoteEvent(event);
     std::ranges::sort(entries_, {}, [](const Entry& entry) { return std::pair(entry.event.header.time, entry.order); });

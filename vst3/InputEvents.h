@@ -10,7 +10,8 @@ namespace virela::vst3 {
 // A buffer's automation, controllers and notes as one CLAP list in time order. It allocates only when it is made.
 class InputEvents {
 public:
-    explicit InputEvents(std::size_t capacity);
+    // What a host sends takes up to `capacity` events; `spare` more are kept for values added last.
+    explicit InputEvents(std::size_t capacity, std::size_t spare = 0);
     InputEvents(const InputEvents&) = delete;
     InputEvents& operator=(const InputEvents&) = delete;
 
@@ -29,6 +30,11 @@ public:
 
     void clear() { entries_.clear(); }
     void addParamChange(Vst::ParamID id, double normalized, int32 frame = 0);
+    // Adds values after every event in the list, in room of their own.
+    template <typename AddAll>
+    void addLast(AddAll&& addAll) {
+        addAll([this](Vst::ParamID id, double normalized) { addParamChange(id, normalized, lastFrame_); });
+    }
 
     const clap_input_events_t& list() const { return list_; }
 
@@ -53,6 +59,7 @@ private:
     void add(const Event& event);
 
     std::vector<Entry> entries_;
+    std::size_t capacity_;
     int32 lastFrame_ = 0;
     clap_input_events_t list_;
 };

@@ -72,11 +72,7 @@ tresult Processor::setState(IBStream* stream) {
     const clap_istream_t in{stream, [](const clap_istream_t* self, void* buffer, std::uint64_t size) {
                                 return transfer<&IBStream::read>(self->ctx, buffer, size);
                             }};
-    ClapInstance& clap = bridge_.clap();
-    bridge_.supersedeAnnouncedValues();
-    const bool loaded = clap.extension<clap_plugin_state_t>(CLAP_EXT_STATE).load(clap.plugin(), &in);
-    bridge_.loadFinished(loaded);
-    return resultOf(loaded);
+    return resultOf(bridge_.loadState(in));
 }
 
 tresult Processor::getState(IBStream* stream) {
@@ -84,9 +80,7 @@ tresult Processor::getState(IBStream* stream) {
     const clap_ostream_t out{stream, [](const clap_ostream_t* self, const void* buffer, std::uint64_t size) {
                                  return transfer<&IBStream::write>(self->ctx, buffer, size);
                              }};
-    bridge_.deliverShownValues();
-    ClapInstance& clap = bridge_.clap();
-    return resultOf(clap.extension<clap_plugin_state_t>(CLAP_EXT_STATE).save(clap.plugin(), &out));
+    return resultOf(bridge_.saveState(out));
 }
 
 tresult Processor::setBusArrangements(Vst::SpeakerArrangement*, int32 inputCount, Vst::SpeakerArrangement* outputs,
@@ -123,31 +117,53 @@ tresult Processor::setProcessing(TBool processing) {
 }
 
 tresult Processor::process(Vst::ProcessData& data) {
+    if (events_.list().size(&events_.list()) == 0) loadsBeforeEvents_ = bridge_.loadsBegun();
     events_.read(data);
     events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
+    saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);
     float** channels = data.numSamples > 0 ? stereoChannels(data) : nullptr;
-    deliver(data, channels) ? events_.clear() : events_.postpone();
+    if (deliver(data, channels)) {
+        events_.clear();
+        bridge_.noteValuesTaken(saveRequestCarried_);
+    } else {
+        events_.postpone();
+    }
     if (channels) data.outputs[0].silenceFlags = 0;
     bridge_.noteBufferDone();
     return kResultOk;
 }
 
-// False when a flush of the main thread held the instrument for longer than a buffer may wait, and the first buffer's
-// notes must not be lost to it.
+// False when another thread's flush held the instrument, and the first buffer's notes must not be lost to it.
 bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
     ClapInstance& clap = bridge_.clap();
     const OutputEvents::Receiver receiver(bridge_.outputEvents(), data.outputParameterChanges);
 
     // A call that only carries parameters must not look like running audio, or edits would wait for more of it.
     const bool carriesSound = data.numSamples > 0 || (data.inputEvents && data.inputEvents->getEventCount() > 0);
-    if (!carriesSound && clap.flushIfStopped(events_.list(), receiver.list)) return true;
+    if (!carriesSound && clap.holdIfStopped()) {
+        flushHeld(receiver.list);
+        return true;
+    }
     if (clap.beginRendering()) {
+        dropValuesBeforeLoad();
         render(data, channels, receiver.list);
         clap.endRendering();
         return true;
     }
     for (int32 i = 0; channels && i < kStereo; ++i) std::fill_n(channels[i], data.numSamples, 0.0f);
-    return !clap.isActive() && clap.flushIfStopped(events_.list(), receiver.list);
+    if (clap.isActive() || !clap.holdIfStopped()) return false;
+    flushHeld(receiver.list);
+    return true;
+}
+
+void Processor::flushHeld(const clap_output_events_t& out) {
+    dropValuesBeforeLoad();
+    bridge_.clap().flushHeld(events_.list(), out);
+}
+
+// Whatever the host queued before a load must not undo it.
+void Processor::dropValuesBeforeLoad() {
+    if (bridge_.loadCameSince(loadsBeforeEvents_)) events_.dropValuesIf([](clap_id, double) { return true; });
 }
 
 void Processor::render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out) {

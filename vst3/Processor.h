@@ -7,7 +7,7 @@ namespace virela::vst3 {
 // The plug-in's audio half: buses, state and buffers. `process` and `setProcessing` may come on the audio thread.
 class Processor : public Vst::IComponent, public Vst::IAudioProcessor, public Vst::IProcessContextRequirements {
 public:
-    explicit Processor(Bridge& bridge) : bridge_(bridge) {}
+    explicit Processor(Bridge& bridge) : bridge_(bridge), events_(kMaxEventsPerBuffer, bridge.paramCount()) {}
 
     // IComponent
     tresult PLUGIN_API getControllerClassId(TUID) override { return kResultFalse; }
@@ -46,10 +46,15 @@ private:
     static constexpr std::size_t kMaxEventsPerBuffer = 4096;
 
     bool deliver(const Vst::ProcessData& data, float** channels);
+    // With the instrument held for this buffer.
+    void flushHeld(const clap_output_events_t& out);
     void render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out);
+    void dropValuesBeforeLoad();
 
     Bridge& bridge_;
-    InputEvents events_{kMaxEventsPerBuffer};
+    InputEvents events_;
+    std::uint64_t loadsBeforeEvents_ = 0;  // when the oldest of `events_` were read
+    std::uint64_t saveRequestCarried_ = 0;
     double sampleRate_ = 44100.0;
     std::uint32_t maxFrames_ = 1024;
 };

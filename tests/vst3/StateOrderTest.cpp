@@ -100,16 +100,12 @@ TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
     audio.join();
 }
 
-// A host that saves while it plays, with an edit just made each time, must hear no buffer go silent for it. Hosts
-// often ask for several buffers in a row, so the next one may well begin while the save hands the edit over. The
-// sanitizers slow a flush down beyond what a buffer waits for, so their runs leave this test out.
-TEST(Vst3State, ASaveWhilePlayingSilencesNoBuffer) {
-#ifdef VIRELA_SANITIZED
-    GTEST_SKIP() << "a sanitized flush outlasts the wait of a buffer";
-#endif
+// A host that saves while it plays, with an edit just made each time, must hear no buffer go silent for it, and each
+// save holds its edit. Hosts often ask for several buffers in a row, so the next one may well begin during the save.
+TEST(ThreadsVst3State, ASaveWhilePlayingSilencesNoBuffer) {
     constexpr int kSaves = 200;
     constexpr int kBuffersBeforeSaves = 8;  // the note's attack is over
-    Vst3Rig rig;
+    Vst3Rig rig, reader;
     rig.activate(48000, kBuffer);
     rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 57, 0.0f, 0.75f, 0, -1}}};
     std::atomic<int> rendered{0}, silent{0};
@@ -124,14 +120,15 @@ TEST(Vst3State, ASaveWhilePlayingSilencesNoBuffer) {
     });
     while (rendered.load() < kBuffersBeforeSaves) std::this_thread::yield();
     for (int save = 1; save <= kSaves; ++save) {
-        rig.controller->setParamNormalized(kParamFold, save / double(kSaves + 1));
-        rig.saveState();
+        const double fold = save / double(kSaves + 1);
+        rig.controller->setParamNormalized(kParamFold, fold);
+        ASSERT_TRUE(reader.loadState(rig.saveState()));
+        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFold), fold, 1e-12) << "save " << save;
     }
     done.store(true);
     audio.join();
     EXPECT_GT(rendered.load(), kBuffersBeforeSaves + kSaves / 10);
-    // Only a main thread that the system takes away in the middle of a flush may still cost a buffer, now and then.
-    EXPECT_LE(silent.load(), kSaves / 40) << "of " << rendered.load() << " buffers";
+    EXPECT_EQ(silent.load(), 0) << "of " << rendered.load() << " buffers";
 }
 
 TEST(Vst3State, AControllerShowsWhatIsSavedAndLoadedInAnyOrderOfCalls) {

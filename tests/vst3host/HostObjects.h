@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/vst3host/EventLoop.h"
@@ -74,13 +76,17 @@ struct ValueQueue final : Lent<Vst::IParamValueQueue> {
 
 struct ParameterChanges final : Lent<Vst::IParameterChanges> {
     std::vector<ValueQueue> queues;
+    std::atomic<int> reads{0};  // of the count, with which a plug-in begins
 
     void add(Vst::ParamID id, int32 frame, double value) {
         int32 index = 0;
         addParameterData(id, index)->addPoint(frame, value, index);
     }
 
-    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    int32 PLUGIN_API getParameterCount() override {
+        reads.fetch_add(1);
+        return static_cast<int32>(queues.size());
+    }
     Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override { return &queues.at(index); }
     Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override {
         index = static_cast<int32>(std::ranges::find(queues, id, &ValueQueue::id) - queues.begin());
@@ -89,7 +95,8 @@ struct ParameterChanges final : Lent<Vst::IParameterChanges> {
     }
 };
 
-// The host's context, component handler and editor frame. It notes what it is told.
+// The host's context, component handler and editor frame. It notes what it is told, which must come on the thread that
+// made it, the main thread.
 struct HostObject final : Lent<Vst::IComponentHandler, Vst::IComponentHandler2, IPlugFrame> {
     std::unique_ptr<EventLoop> loop = EventLoop::create();
     std::vector<std::string> calls;
@@ -119,7 +126,10 @@ struct HostObject final : Lent<Vst::IComponentHandler, Vst::IComponentHandler2, 
     }
 
 private:
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+
     tresult note(std::string call) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread_) << call;
         calls.push_back(std::move(call));
         return kResultOk;
     }
