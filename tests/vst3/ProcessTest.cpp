@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <functional>
 
 #include "tests/support/Rig.h"
@@ -149,6 +150,24 @@ TEST(Vst3, SoundsExactlyAsTheClapModuleDoes) {
         const auto plain = name == std::string_view("the pedal") ? released : held;
         EXPECT_GT(differenceDb(perform(scene, false), plain), -60.0) << "it changed nothing";
     }
+}
+
+// A host may leave any rounding mode set on its audio thread. It finds its mode there again after each buffer, and no
+// sample changes.
+TEST(Vst3, AHostsRoundingModeComesBackAndChangesNoSample) {
+    const auto playUnder = [](int rounding) {
+        Duet duet;
+        duet.start(0, 0, 57);
+        duet.automate(40, kParamCutoffA, 700);
+        EXPECT_EQ(std::fesetround(rounding), 0);
+        const std::vector<float> heard = duet.play(8);
+        EXPECT_EQ(std::fegetround(), rounding);
+        std::fesetround(FE_TONEAREST);
+        return heard;
+    };
+    const std::vector<float> nearest = playUnder(FE_TONEAREST);
+    ASSERT_GT(rms(nearest), 0.005);
+    for (const int rounding : {FE_TOWARDZERO, FE_UPWARD}) EXPECT_TRUE(playUnder(rounding) == nearest) << rounding;
 }
 
 TEST(Vst3, SharesItsStateWithTheClapModule) {
