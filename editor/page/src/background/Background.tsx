@@ -67,17 +67,24 @@ export function Background({ theme }: { theme: Theme }) {
   // The plate is held until it shows the plug-in's sound; in a plain browser there is no sound to wait for.
   const held = useHeld();
   const running = useSyncExternalStore(watchMotion, () => !document.hidden && !reducedMotion.matches);
-  // Only once the plate shows the sound, and a frame after that: the gradient fades in over seconds, and starting it
-  // takes the page's thread for a long moment.
+  // Only once the plate that shows the sound, in its own fonts, is on the screen, which the frame after it proves: the
+  // gradient fades in over seconds, and starting it takes the page's thread for a long moment. The fonts are asked in
+  // each frame, since WebKit may call them ready before it has begun to load them.
   useEffect(() => {
     if (held) return;
+    let frame = 0;
     let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => {
-        const loaded = hasFastWebGl() ? loadMovingGradient() : null;
-        if (loaded) setMoving(() => loaded);
-      });
-    });
+    const start = () => {
+      const loaded = hasFastWebGl() ? loadMovingGradient() : null;
+      if (loaded) setMoving(() => loaded);
+    };
+    const afterDrawn = () => {
+      frame = requestAnimationFrame(() => (timer = window.setTimeout(start)));
+    };
+    const awaitFonts = () => {
+      frame = requestAnimationFrame(() => (document.fonts.status === 'loaded' ? afterDrawn() : awaitFonts()));
+    };
+    awaitFonts();
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);

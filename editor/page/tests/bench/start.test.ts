@@ -4,23 +4,9 @@
 // still background that a software renderer gets and with the moving one that a graphics card gets.
 // `scripts/bench editor` runs it; it measures and asserts nothing.
 import { expect } from 'vitest';
-import { Editor, FAST_WEBGL_SCRIPT, test } from '../support/editor';
+import { Editor, FAST_WEBGL_SCRIPT, FRAME_WATCH_SCRIPT, test } from '../support/editor';
 
 const ROUNDS = Number(process.env.VIRELA_START_ROUNDS ?? 12);
-
-/** Marks the first frame in which the page is complete, in milliseconds since navigation began. */
-const FRAME_WATCH = `{
-  const complete = () =>
-    document.fonts.status === 'loaded' &&
-    window.__virelaScale !== undefined &&
-    document.querySelector('.plate[data-held]') === null &&
-    document.querySelector('.plate [data-face="front"]') !== null &&
-    document.querySelector('.waiting') === null;
-  // The frame after the complete one begins once that one has been drawn.
-  const drawn = (time) => (window.__firstCompleteFrame = time);
-  const watch = () => requestAnimationFrame(complete() ? drawn : watch);
-  requestAnimationFrame(watch);
-}`;
 
 const BACKGROUNDS = [
   { name: 'still background', script: '' },
@@ -34,7 +20,7 @@ test('the editor shows its first complete frame', async ({ browser }) => {
   for (let round = 0; round < ROUNDS; round++)
     for (const [index, { script }] of BACKGROUNDS.entries()) {
       const context = await browser.newContext({ viewport: { width: 1344, height: 768 } });
-      await context.addInitScript(script + FRAME_WATCH);
+      await context.addInitScript(script + FRAME_WATCH_SCRIPT);
       const editor = new Editor(context);
       await editor.host.ask('params'); // the plug-in's process is up before the clock starts
       await editor.load();

@@ -4,7 +4,7 @@ import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
 import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
-import { type Editor, FAST_WEBGL_SCRIPT, stepRun, test } from '../support/editor';
+import { type Editor, FAST_WEBGL_SCRIPT, FRAME_WATCH_SCRIPT, stepRun, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
 import { near, presetDocument } from '../support/presets';
 
@@ -405,13 +405,14 @@ test('the moving background starts once the plate shows the sound, draws, and re
   editor,
 }) => {
   const { page } = editor;
-  // Its draw calls are counted, and whether the plate showed the plug-in's sound when it asked for its first context.
-  await page.addInitScript(`${FAST_WEBGL_SCRIPT};
+  // Its draw calls are counted, and whether the page had drawn its first complete frame, with the plug-in's sound on
+  // the plate, when the background asked for its first context.
+  await page.addInitScript(`${FAST_WEBGL_SCRIPT};${FRAME_WATCH_SCRIPT};
     const { getContext } = HTMLCanvasElement.prototype;
     const { drawElements } = WebGL2RenderingContext.prototype;
     window.draws = 0;
     HTMLCanvasElement.prototype.getContext = function (type) {
-      if (type === 'webgl2') window.soundShownAtStart ??= document.querySelector('.plate:not([data-held])') !== null;
+      if (type === 'webgl2') window.soundShownAtStart ??= window.__firstCompleteFrame !== undefined;
       return getContext.call(this, type);
     };
     WebGL2RenderingContext.prototype.drawElements = function (...call) {

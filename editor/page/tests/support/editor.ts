@@ -76,6 +76,23 @@ const FRAMES_SCRIPT = `{
   };
 }`;
 
+/**
+ * Marks the first frame in which the page is complete, in milliseconds since navigation began: the plate fitted to the
+ * window, the fonts in, the plug-in's sound on it and no waiting screen.
+ */
+export const FRAME_WATCH_SCRIPT = `{
+  const complete = () =>
+    document.fonts.status === 'loaded' &&
+    window.__virelaScale !== undefined &&
+    document.querySelector('.plate[data-held]') === null &&
+    document.querySelector('.plate [data-face="front"]') !== null &&
+    document.querySelector('.waiting') === null;
+  // The frame after the complete one begins once that one has been drawn.
+  const drawn = (time) => (window.__firstCompleteFrame = time);
+  const watch = () => requestAnimationFrame(complete() ? drawn : watch);
+  requestAnimationFrame(watch);
+}`;
+
 export class Editor {
   readonly home = mkdtempSync(join(tmpdir(), 'virela-page-'));
   readonly library = join(this.home, 'Tavros', 'Virela');
