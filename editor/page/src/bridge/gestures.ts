@@ -25,6 +25,9 @@ function setHold(held: boolean) {
 
 export const isGestureRunning = () => pointerDown;
 
+/** Whether a pointer gesture or a run of steps holds an undo step open, in which the page's own edits come first. */
+export const isEditHeld = () => pointerDown || run !== undefined;
+
 /** Ends the undo step of a run of steps, so that what comes next is a step of its own. */
 export function endStepRun(): void {
   if (!run) return;

@@ -1,5 +1,5 @@
 // The two morph sides between the page and the plug-in.
-import { holdAroundEdit, isGestureRunning, postJsonToPlugin, postToPlugin } from '../bridge';
+import { holdAroundEdit, isEditHeld, postJsonToPlugin, postToPlugin } from '../bridge';
 import { asPosition, type ControlKey, controlToWire, isControlKey, isFilterLock, plainToControl } from '../params';
 import { INIT_STATE } from '../preset/init';
 import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo';
@@ -119,10 +119,11 @@ let blendDue = false;
 
 /**
  * Shows the blend of the sides as the plug-in has sent them. They come one value at a time, so the values of one frame
- * are shown together. A drag shows its own edits until it ends; the sides it leaves then are the plug-in's.
+ * are shown together. A drag or a run of wheel notches shows its own edits until it ends, since what the plug-in sends
+ * meanwhile may answer an earlier edit and the next step would start from it; the sides left then are the plug-in's.
  */
 function showSentSides() {
-  if (isGestureRunning()) return void requestAnimationFrame(showSentSides);
+  if (isEditHeld()) return void requestAnimationFrame(showSentSides);
   blendDue = false;
   const sound = getSound();
   if (bothHeld(sound.sides)) withoutEcho(() => useSound.setState(soundAt(sound, asPosition(sound.values.crossfader))));

@@ -292,6 +292,21 @@ test('undo and redo across a load show the sound that they bring back', async ({
   }
 });
 
+test('a run of wheel notches over a morphed knob steps from its own notches', async ({ editor }) => {
+  const attack = editor.page.getByRole('slider', { name: 'Amp Env Attack', exact: true });
+  const position = async () => Number(await attack.getAttribute('aria-valuenow'));
+  editor.framed = true;
+  for (let run = 0; run < 4; run++) {
+    const morph = { position: 0.67, snapshotA: { attack: 0.985 }, snapshotB: { attack: 0.93 } };
+    await editor.importPreset(presetDocument({ name: `Run ${run}`, morph }));
+    const start = await position();
+    await attack.hover();
+    for (const notch of [-100, -100, -100, 100]) await editor.page.mouse.wheel(0, notch);
+    await editor.settle();
+    expect(await position(), `run ${run}`).toBeCloseTo(start + 0.02, 6);
+  }
+});
+
 test('a lone side is marked once the sound has been edited away from it', async ({ editor }) => {
   const sideA = editor.page.locator('[data-tip^="morph.a"]');
   await editor.importPreset(presetDocument());
