@@ -239,9 +239,6 @@ void VoiceRenderer::finishOutput(Block64& signal) {
     signal *= voice_.note.deviation.gain;
     voice_.path.output.process(context_.rates, signal);
     voice_.path.retriggerFade.process(context_, signal);
-
-    // The tail plays the old note from the block's first sample on.
-    if (context_.note.tailTaken) std::fill_n(signal.begin(), context_.note.start, 0.0f);
     if (missedPad_) signal.clear();
 }
 

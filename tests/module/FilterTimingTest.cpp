@@ -206,5 +206,44 @@ TEST(FilterTiming, TheLightestStagesKeepTheTop) {
     }
 }
 
+// A note that takes over a sounding voice leaves the old sound to a tail, which fades it out. What the voice's filters
+// still hold of the old sound belongs to that tail as well: the voice must not play it a second time.
+TEST(FilterTiming, ANoteThatTakesOverAVoiceLeavesTheOldSoundToItsTail) {
+    const struct {
+        const char* name;
+        Values values;
+    } cases[] = {
+        {"a stolen voice", {{kParamVoiceCount, 1}}},
+        {"a mono retrigger", {{kParamVoiceMode, 1}}},
+        {"a stolen voice with stages on", {{kParamVoiceCount, 1}, {kParamFilterSat, 0.5}, {kParamDriveB, 0.5}}},
+        {"a stolen voice through the gate", {{kParamVoiceCount, 1}, {kParamLpg, 1}}},
+    };
+    constexpr double kStealAt = 0.2;
+    constexpr std::size_t kLimiterLookahead = 32, kBlockSize = 64, kWindow = 16;
+    Rig rig;
+    const std::size_t latency = rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get());
+    for (const auto& c : cases) {
+        Take held;
+        held.set({{kParamOscType, 1}, {kParamAnDetune, 0}, {kParamAnOsc2Level, 1}, {kParamShape, 1.0 / 3.0}})
+            .set({{kParamCutoffA, 2000}, {kParamRelease, 0.3}})
+            .set(c.values)
+            .note(57, 0.8, 0.0, 0.5);
+        Take stolen = held;
+        stolen.note(64, 0.8, kStealAt);
+        const std::vector<float> alone = held.render(0.3), taken = stolen.render(0.3);
+
+        // The voice closes the old sound as it reaches the filters, and opens again for the new note: from the
+        // limiter's lookahead on, until what the voice closed has come through, the old sound is only the fading tail.
+        double louder = -200.0;
+        const std::size_t steal = held.frames(kStealAt);
+        for (std::size_t at = steal + kLimiterLookahead; at < steal + latency + kBlockSize; at += kWindow) {
+            const double level = rms(Samples(alone).subspan(at, kWindow));
+            ASSERT_GT(level, 0.005) << c.name;
+            louder = std::max(louder, decibels(rms(Samples(taken).subspan(at, kWindow)) / level));
+        }
+        EXPECT_LT(louder, 1.5) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace virela::test

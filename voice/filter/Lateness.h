@@ -45,6 +45,7 @@ public:
     }
 
     const std::array<float, Samples>& history() const { return history_; }  // oldest first
+    void fill(float value) { history_.fill(value); }
 
 private:
     std::array<float, Samples> history_{};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/BlockMath.h"
+#include "dsp/VectorMath.h"
 
 namespace virela {
 namespace {
@@ -49,13 +50,26 @@ void NoteDeclick::render(const VoiceBlockContext& context, Ramp& out) {
 
 void RetriggerFade::process(const VoiceBlockContext& context, Block64& signal) {
     const NoteEvents& note = context.note;
-    if (!note.retrigger && position_ >= 1.0f) return;
-    const float step = context.rates.rampStep(kRetriggerRise);
-    if (!note.retrigger) return fade(signal, 0, kBlockSize, step);
+    if (!note.retrigger && position_ >= 1.0f && !cutting_) return;
 
-    fade(signal, 0, note.start, step);
-    position_ = startPosition(note, signal);
-    fade(signal, note.start, kBlockSize, step);
+    Block64 positions = Block64::filled(1.0f);
+    const float step = context.rates.rampStep(kRetriggerRise);
+    if (!note.retrigger) {
+        fade(positions, 0, kBlockSize, step);
+    } else {
+        fade(positions, 0, note.start, step);
+        position_ = startPosition(note, signal);
+        if (note.tailTaken) {
+            cut_.fill(1.0f);
+            std::fill_n(positions.begin(), note.start, 0.0f);
+        }
+        fade(positions, note.start, kBlockSize, step);
+    }
+
+    raisedCosineBlock(positions);
+    const Block64 cut = cut_.process(mapBlock([](Float4 gain) { return 1.0f - gain; }, positions));
+    cutting_ = std::ranges::any_of(cut_.history(), [](float share) { return share != 0.0f; });
+    signal = mapBlock([](Float4 sample, Float4 share) { return sample * (1.0f - share); }, signal, cut);
 }
 
 // With no tail to carry the old sound, the fade starts at the gain that matches it.
@@ -66,15 +80,11 @@ float RetriggerFade::startPosition(const NoteEvents& note, const Block64& signal
     return peak >= kAudiblePeak ? std::acos(1.0f - 2.0f * std::min(peak, 1.0f)) / kPi : 0.0f;
 }
 
-void RetriggerFade::fade(Block64& signal, int begin, int end, float step) {
-    if (begin == end || position_ >= 1.0f) return;
-    Block64 gains = Block64::filled(1.0f);
-    for (int i = begin; i < end; ++i) {
-        gains[i] = position_;
+void RetriggerFade::fade(Block64& positions, int begin, int end, float step) {
+    for (int i = begin; i < end && position_ < 1.0f; ++i) {
+        positions[i] = position_;
         position_ = std::min(1.0f, position_ + step);
     }
-    raisedCosineBlock(gains);
-    signal *= gains;
 }
 
 }  // namespace virela
