@@ -11,8 +11,8 @@ namespace {
 using namespace hosting;
 
 // What a voice plays is heard exactly the reported latency after it was asked for, its envelope as well as its sound
-// ahead of the filters. The master chain comes after the voices' filters, so its own controls take only the limiter's
-// lookahead.
+// ahead of the filters, and what the filters do to it: each filter hears its controls as late as its sound. The master
+// chain comes after the voices' filters, so its own controls take only the limiter's lookahead.
 TEST(Output, LagsByExactlyTheReportedLatency) {
     constexpr std::uint32_t kChangeAt = 4096;
     const auto lagOf = [](const Event& event) {
@@ -24,6 +24,8 @@ TEST(Output, LagsByExactlyTheReportedLatency) {
     Rig rig;
     const std::uint32_t latency = rig.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY).get(rig.get());
     EXPECT_EQ(lagOf(paramEvent(kParamFold, 0.2)), latency);
+    for (const ParamId filter : {kParamCutoffA, kParamCutoffB, kParamResonanceB})
+        EXPECT_EQ(lagOf(paramEvent(filter, 0.2)), latency) << paramKeys[filter];
     // The release eases in, and its first few samples keep the level to the last bit.
     EXPECT_NEAR(lagOf(noteOffEvent(69)), latency, 4);
     EXPECT_EQ(lagOf(paramEvent(kParamGain, 0.2)), 32);

@@ -35,7 +35,8 @@ FilterPass::FilterPass(FilterState& state, const FilterInputs& in, const FilterN
     selectCode();
     settleCutoff(note);
     settleSaturation();
-    settleDrivePresence(state_.softClip, in_.drive, rampStep_, timing_.startsNote(), drivePresence_);
+    delayControls();
+    settleDrivePresence(state_.softClip, lateDrive_, rampStep_, timing_.startsNote(), drivePresence_);
 }
 
 // A type starts from silence when it takes over, whether at once with a note or through a crossfade.
@@ -101,6 +102,19 @@ void FilterPass::settleSaturation() {
     saturationShare_ = mapBlock(fastRaisedCosine<Float4>, saturationRamp_);
 }
 
+// The forms behind the input's delay, and the drive behind them, hear their controls as late as their sound. At a note
+// the settings apply at once, as the note comes through.
+void FilterPass::delayControls() {
+    if (timing_.startsNote()) {
+        state_.lateCutoff.fill(cutoff_.first());
+        state_.lateResonance.fill(in_.resonance.first());
+        state_.lateDrive.fill(in_.drive.first());
+    }
+    lateCutoff_ = state_.lateCutoff.process(cutoff_);
+    lateResonance_ = state_.lateResonance.process(in_.resonance);
+    lateDrive_ = state_.lateDrive.process(in_.drive);
+}
+
 bool FilterPass::switchesType() const { return state_.code.from().type != state_.code.to().type; }
 
 // The fader's blend goes before a mode switch, which its own passing of the middle sets off.
@@ -119,22 +133,21 @@ ModeBlend FilterPass::modesOf(FilterType type) const {
 }
 
 // In cycles per sample.
-Block64 FilterPass::voicedCutoff(const ModeBlend& modes, const Block64& damping) const {
+Block64 FilterPass::voicedCutoff(const Block64& hz, const ModeBlend& modes, const Block64& damping) const {
     const auto factorOf = [&](FilterMode mode) {
-        return locked_ ? filterBandwidthComp(mode, cutoff_, damping, timing_.sampleRate)
-                       : filterCutoffComp(mode, cutoff_);
+        return locked_ ? filterBandwidthComp(mode, hz, damping, timing_.sampleRate) : filterCutoffComp(mode, hz);
     };
     Block64 factor = factorOf(modes.to);
     if (modes.morphing()) factor = mapBlock(blend<Float4>, factorOf(modes.from), factor, modes.amount);
-    return mapBlock([period = 1.0f / timing_.sampleRate](Float4 hz, Float4 by) { return hz * by * period; }, cutoff_,
+    return mapBlock([period = 1.0f / timing_.sampleRate](Float4 at, Float4 by) { return at * by * period; }, hz,
                     factor);
 }
 
 // Each form runs only while it is heard, and starts from silence when it comes back.
 void FilterPass::runStateVariable(const Heard& in, Block64& out) {
     const ModeBlend modes = modesOf(FilterType::StateVariable);
-    const Block64 damping = mapBlock([](Float4 r) { return maxOf(1.0f - r, Float4(kLowestDamping)); }, in_.resonance);
-    const Block64 cutoff = voicedCutoff(modes, damping);
+    const Block64 damping = mapBlock([](Float4 r) { return maxOf(1.0f - r, Float4(kLowestDamping)); }, lateResonance_);
+    const Block64 cutoff = voicedCutoff(lateCutoff_, modes, damping);
     const auto rampBefore = [&](SampleRun run) { return run.begin > 0 ? saturationRamp_[run.begin - 1] : startRamp_; };
 
     forEachRun(
@@ -153,8 +166,8 @@ void FilterPass::runStateVariable(const Heard& in, Block64& out) {
             for (int i = run.begin; i < run.end; ++i) out[i] = blend(out[i], saturated[i], saturationShare_[i]);
         });
 
-    boostResonance(state_.boost, scaled(cutoff_, 1.0f / timing_.sampleRate), in_.resonance, rampStep_, in.byPlainForm,
-                   out);
+    boostResonance(state_.boost, scaled(lateCutoff_, 1.0f / timing_.sampleRate), lateResonance_, rampStep_,
+                   in.byPlainForm, out);
 }
 
 void FilterPass::runLadder(const Block64& in, Block64& out) {
@@ -193,7 +206,7 @@ void FilterPass::process(Block64& signal) {
     state_.code.finishBlock();
 
     signal = filtered;
-    applyFilterDrive(state_.softClip, in_.drive, drivePresence_, signal);
+    applyFilterDrive(state_.softClip, lateDrive_, drivePresence_, signal);
 }
 
 // A form that rests keeps what it held when it stopped, which does not count. The ladder is left out: under the bias of

@@ -27,6 +27,8 @@ struct FilterState {
     LadderState ladder;
     SoftClipState softClip;
     FixedDelay<kFilterTypeLatency> input;  // lines every form of the type up with the ladder
+    // The controls of the forms that hear `input`, and of the drive, which hears them: as late as the sound they shape.
+    FixedDelay<kFilterTypeLatency> lateCutoff, lateResonance, lateDrive;
 
     // Whether the filter still holds sound, in the summed magnitudes of its running state-variable integrators.
     float ringing() const;
@@ -67,10 +69,11 @@ private:
     void clearStateOf(FilterType type);
     void settleCutoff(const FilterNote& note);
     void settleSaturation();
+    void delayControls();
 
     bool switchesType() const;
     ModeBlend modesOf(FilterType type) const;
-    Block64 voicedCutoff(const ModeBlend& modes, const Block64& damping) const;
+    Block64 voicedCutoff(const Block64& hz, const ModeBlend& modes, const Block64& damping) const;
 
     // The block's input as each form hears it, so that each comes out `kFilterTypeLatency` samples late.
     struct Heard {
@@ -89,7 +92,8 @@ private:
 
     bool locked_ = false;
     float keyTrackFactor_ = 1.0f;
-    Block64 cutoff_;  // Hz
+    Block64 cutoff_;                                  // Hz
+    Block64 lateCutoff_, lateResonance_, lateDrive_;  // as the state-variable forms and the drive hear them
     Block64 saturation_, saturationRamp_;
     Block64 saturationShare_;  // of the saturating form in the state-variable type's output
     DrivePresence drivePresence_;

@@ -29,6 +29,28 @@ Block64 moveRoute(int& position, int direction) {
     return mix;
 }
 
+// B hears what A leaves, or the input as late, so its controls wait as long. At a note the settings apply at once.
+struct LateInputsB {
+    LateInputsB(FilterSectionState::LateControls& late, const FilterInputs& given, bool startsNote) {
+        if (startsNote) {
+            late.cutoff.fill(given.cutoffHz.first());
+            late.resonance.fill(given.resonance.first());
+            late.drive.fill(given.drive.first());
+        }
+        cutoff = late.cutoff.process(given.cutoffHz);
+        resonance = late.resonance.process(given.resonance);
+        drive = late.drive.process(given.drive);
+        if (given.saturationMod || late.saturationHeld) {
+            saturation = late.saturation.process(given.saturationMod ? *given.saturationMod : Block64{});
+            late.saturationHeld = given.saturationMod != nullptr;
+            saturationMod = &saturation;
+        }
+    }
+
+    Block64 cutoff, resonance, drive, saturation;
+    const Block64* saturationMod = nullptr;
+};
+
 }  // namespace
 
 float FilterSectionState::ringing() const { return filters[0].ringing() + filters[1].ringing(); }
@@ -38,8 +60,19 @@ float FilterSectionState::ringing() const { return filters[0].ringing() + filter
 std::array<float, kFilterCount> renderFilters(FilterSectionState& state, const FilterSectionInputs& in,
                                               Block64& signal) {
     const FilterNote note{in.timing, meanOf(in.frequency), in.allowedRatios, in.freshState};
+    const FilterInputs& givenB = in.filters[1];
+    const LateInputsB late(state.lateB, givenB, in.timing.startsNote());
+    const FilterInputs inputsB{.code = givenB.code,
+                               .cutoffHz = late.cutoff,
+                               .resonance = late.resonance,
+                               .drive = late.drive,
+                               .saturation = givenB.saturation,
+                               .saturationMod = late.saturationMod,
+                               .keyTrack = givenB.keyTrack,
+                               .locked = givenB.locked,
+                               .modeMorph = givenB.modeMorph};
     FilterPass a(state.filters[0], in.filters[0], note);
-    FilterPass b(state.filters[1], in.filters[1], note);
+    FilterPass b(state.filters[1], inputsB, note);
 
     if (in.timing.startsNote()) state.routePosition = in.parallel ? kParallel : 0;
     const Block64 input = state.input.process(signal);

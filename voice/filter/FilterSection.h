@@ -14,6 +14,12 @@ struct FilterSectionState {
     FixedDelay<kFilterLatency> input;    // as late as filter A leaves it, for B side by side
     FixedDelay<kFilterLatency> outputA;  // as late as filter B leaves it, for the parallel sum
 
+    // Filter B's controls, as late as what B hears.
+    struct LateControls {
+        FixedDelay<kFilterLatency> cutoff, resonance, drive, saturation;
+        bool saturationHeld = false;  // `saturation` still holds some modulation
+    } lateB;
+
     // The summed magnitudes of the filters' running integrators, which tell whether the voice still rings.
     float ringing() const;
 };
