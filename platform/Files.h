@@ -49,7 +49,8 @@ enum class ReadOnly { Respect, Override };
 std::error_code renameFile(const std::string& from, const std::string& to, ReadOnly readOnly = ReadOnly::Respect);
 
 // Moves a file to `to` in one step where nothing is there, and otherwise leaves both as they are and answers
-// std::errc::file_exists.
+// std::errc::file_exists. A Linux file system with neither a rename that refuses to replace nor second names for a file
+// leaves only a look before the rename, which another process may still pass at the same moment.
 std::error_code renameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Removes a file, an empty folder, or a link or junction itself.

@@ -108,14 +108,17 @@ std::error_code renameWithoutReplacing(const std::string& from, const std::strin
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return lastError();
     // A file system that cannot rename so can still make a second name for a file, which refuses to replace as well.
-    // A folder has but one name, and never replaces one that holds anything.
-    if (fileKindUnfollowed(from) == FileKind::Folder) {
-        if (fileKindUnfollowed(to) != FileKind::NotFound) return std::make_error_code(std::errc::file_exists);
-        return errorOf(std::rename(from.c_str(), to.c_str()));
+    if (fileKindUnfollowed(from) != FileKind::Folder) {
+        if (link(from.c_str(), to.c_str()) == 0) {
+            unlink(from.c_str());
+            return {};
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return lastError();
     }
-    if (link(from.c_str(), to.c_str()) != 0) return lastError();
-    unlink(from.c_str());
-    return {};
+    // A folder has but one name, and never replaces one that holds anything. On a file system that makes no second
+    // names either, only a look before the rename is left.
+    if (fileKindUnfollowed(to) != FileKind::NotFound) return std::make_error_code(std::errc::file_exists);
+    return errorOf(std::rename(from.c_str(), to.c_str()));
 }
 
 std::error_code removeEntry(const std::string& path, ReadOnly /*readOnly*/) {

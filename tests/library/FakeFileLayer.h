@@ -22,6 +22,13 @@ public:
 
     // From now on each flush takes this much longer, as on a slow disk.
     void slowFlushesBy(std::chrono::milliseconds delay);
+
+#ifndef _WIN32
+    enum class SecondNames { Made, Refused };
+    // From now on the file system, as some network and FAT file systems, has no rename that refuses to replace, and
+    // perhaps makes no second name for a file either.
+    void renameOnlyAsPlainRenameDoes(SecondNames secondNames);
+#endif
 };
 
 }  // namespace virela::test

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,8 @@ std::mutex callsMutex;
 bool recording = false;
 std::vector<std::string> calls;
 std::atomic<std::chrono::milliseconds::rep> flushDelay{0};
+std::atomic<bool> plainRenamesOnly{false};
+std::atomic<bool> noLinks{false};
 
 void note(std::string call) {
     const std::scoped_lock lock(callsMutex);
@@ -54,11 +57,18 @@ FakeFileLayer::FakeFileLayer() {
 
 FakeFileLayer::~FakeFileLayer() {
     flushDelay = 0;
+    plainRenamesOnly = false;
+    noLinks = false;
     const std::scoped_lock lock(callsMutex);
     recording = false;
 }
 
 void FakeFileLayer::slowFlushesBy(std::chrono::milliseconds delay) { flushDelay = delay.count(); }
+
+void FakeFileLayer::renameOnlyAsPlainRenameDoes(SecondNames secondNames) {
+    plainRenamesOnly = true;
+    noLinks = secondNames == SecondNames::Refused;
+}
 
 std::vector<std::string> FakeFileLayer::takeCalls() {
     const std::scoped_lock lock(callsMutex);
@@ -85,6 +95,18 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
     virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
+    if (flags != 0 && virela::test::plainRenamesOnly) {
+        errno = EINVAL;
+        return -1;
+    }
     return virela::test::systemFunction<int(int, const char*, int, const char*, unsigned)>("renameat2")(
         fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    if (virela::test::noLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return virela::test::systemFunction<int(const char*, const char*)>("link")(from, to);
 }
