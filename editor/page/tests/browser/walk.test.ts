@@ -21,7 +21,7 @@ import { type Editor, test } from '../support/editor';
 import { presetDocument, randomState, seededRandom } from '../support/presets';
 
 const SEED = Number(process.env.VIRELA_WALK_SEED ?? 13);
-const STEPS = 40;
+const STEPS = Number(process.env.VIRELA_WALK_STEPS ?? 40);
 /** Knob positions closer than this are the same; the plug-in sends single-precision floats. */
 const SAME_POSITION = 1e-5;
 
@@ -125,7 +125,7 @@ async function firstDisagreement(editor: Editor): Promise<string | null> {
 }
 
 test('after every step of a walk the page shows what the plug-in plays', async ({ editor }) => {
-  console.log(`The walk's seed is ${SEED}; VIRELA_WALK_SEED sets another.`);
+  console.log(`The walk's seed is ${SEED}, its length ${STEPS}; VIRELA_WALK_SEED and VIRELA_WALK_STEPS set others.`);
   const random = seededRandom(SEED);
   const { page } = editor;
   const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)]!;
@@ -219,22 +219,45 @@ test('after every step of a walk the page shows what the plug-in plays', async (
     undo: () => stepHistory('Undo'),
     redo: () => stepHistory('Redo'),
     async look() {
-      if (random() < 0.5) {
-        await button('theme').click();
-        return 'switched the theme';
+      // How the editor looks is no edit: it must leave what Undo and Redo offer as it was.
+      const offered = () =>
+        Promise.all(['history.undo', 'history.redo'].map(async (tip) => !(await button(tip).isDisabled())));
+      const before = await offered();
+      let what = 'switched the theme';
+      if (random() < 0.5) await button('theme').click();
+      else {
+        await page.locator('body').click({ position: { x: 5, y: 760 } });
+        await page.keyboard.press('Tab');
+        what = 'turned the plate with Tab';
       }
-      await page.locator('body').click({ position: { x: 5, y: 760 } });
-      await page.keyboard.press('Tab');
-      return 'turned the plate with Tab';
+      await editor.settle();
+      const after = await offered();
+      if (JSON.stringify(after) !== JSON.stringify(before))
+        throw new Error(`Undo and Redo offered ${before}, then ${after} after the editor ${what}`);
+      return what;
     },
     async cable() {
       await plate('back');
       const rows = page.locator('.cable-row[role="slider"]');
       const count = await rows.count();
-      if (count === 0) return 'found no cable to turn';
-      const row = rows.nth(Math.floor(random() * count));
-      const label = await row.getAttribute('aria-label');
-      await row.hover();
+      const labels = await page
+        .getByRole('button')
+        .evaluateAll((jacks) => jacks.map((jack) => jack.getAttribute('aria-label') ?? ''));
+      const ending = (end: string) => labels.filter((label) => label.endsWith(end));
+      const choice = random();
+      if (count === 0 || choice < 0.3) {
+        const [from, to] = [pick(ending(' output')), pick(ending(' input'))];
+        await editor.drag(editor.button(from), editor.button(to));
+        return `patched ${from} to ${to}`;
+      }
+      const label = (await rows.nth(Math.floor(random() * count)).getAttribute('aria-label'))!;
+      const plug = editor.button(`Target plug of ${label}`);
+      // A silent cable is listed but not drawn, so it has no plug to pull.
+      if (choice < 0.45 && (await plug.count()) > 0) {
+        await editor.drag(plug, { x: 0, y: 200 });
+        return `pulled out the cable ${label}`;
+      }
+      await slider(label).hover();
       await page.mouse.wheel(0, random() < 0.5 ? -100 : 100);
       return `turned the wheel over the cable ${label}`;
     },
@@ -243,9 +266,9 @@ test('after every step of a walk the page shows what the plug-in plays', async (
     ['drag', 4],
     ['wheel', 3],
     ['keys', 2],
-    ['capture', 3],
+    ['capture', 4],
     ['fader', 3],
-    ['preset', 2],
+    ['preset', 3],
     ['undo', 3],
     ['redo', 2],
     ['cable', 2],
