@@ -150,6 +150,7 @@ void WebViewHost::reloadRenderer() {
 }
 
 void WebViewHost::tick() {
+    stepSeeding();
     reportAltKey();
     // A slow page is never flooded: what changes meanwhile stays in the feed and goes out in its newest state.
     if (scriptInFlight_ || rendererFailed_) return;

@@ -31,6 +31,8 @@ constexpr std::string_view kFactoryPrefix = "Factory/";
 // the next start tries again.
 constexpr auto kSeedLockPatience = std::chrono::seconds(30);
 constexpr auto kSeedLockPoll = std::chrono::milliseconds(50);
+// How long one step of seeding goes on writing before it leaves the rest to the next: one file at least.
+constexpr auto kSeedStepBudget = std::chrono::milliseconds(10);
 
 bool isBankRowIn(std::string_view path, const std::string& folder) {
     return path.starts_with(folder + '/') && path.find("..") == path.npos;
@@ -98,108 +100,181 @@ std::error_code moveEntries(const std::string& from, const std::string& to) {
     return firstError;
 }
 
-// The bank is written into a folder of its own and only then takes the place of what Factory held, so that Factory
-// holds the old bank or the new one, and never a part of either for longer than the few renames take. Only the
-// holder of the seeding lock uses the two folders beside the stamp.
-ErrorList rewriteFactory(const std::string& base, FactoryBank presets, std::string_view stamp) {
-    const std::string factory = joinPath(base, "Factory");
-    if (presets.empty()) return fileError("factory seed skipped (bundle has no presets)", factory);
+ErrorList addTuning(const std::string& base, const FactoryBankEntry& row) {
+    const std::string path = pathOf(base, row);
+    if (fileKindUnfollowed(withExistingCase(path)) != FileKind::NotFound) return {};
+    return writeFileAtomically(path, row.data);
+}
 
-    ErrorList errors = replaceLinkByFolder(factory);
-    const ErrorList refusal = guardWipe(base, factory);
-    appendErrors(errors, refusal);
-    if (!refusal.empty()) return errors;
-
-    // What a process that stopped half-way left behind.
-    const std::string fresh = joinPath(base, kFreshFolder), old = joinPath(base, kOldFolder);
-    for (const std::string& leftover : {fresh, old}) removeTree(leftover, ReadOnly::Override);
-
-    ErrorList unwritten;
-    for (const FactoryBankEntry& row : presets) {
-        const std::string path = joinPath(fresh, withNativeSeparators(row.relPath.substr(kFactoryPrefix.size())));
-        appendErrors(unwritten, writeFileAtomically(path, row.data));
+// One seeding, in steps that each wait for the disk only a little, so that the thread that takes them, the host's main
+// thread between its other work, never stalls. The bank is written into a folder of its own and only then takes the
+// place of what Factory held, so that Factory holds the old bank or the new one, and never a part of either for
+// longer than the few renames take. Only the holder of the seeding lock uses the two folders beside the stamp. A
+// seeding given up between two steps leaves the stamp as it was, and the next start rewrites the bank again.
+class Seeding {
+public:
+    Seeding(std::string base, FactoryBank bank, std::string_view stamp, std::chrono::steady_clock::duration patience)
+        : base_(std::move(base)),
+          stamp_(stamp),
+          factory_(joinPath(base_, "Factory")),
+          fresh_(joinPath(base_, kFreshFolder)),
+          old_(joinPath(base_, kOldFolder)),
+          lockDeadline_(std::chrono::steady_clock::now() + patience) {
+        if (!isAbsolutePath(base_)) {
+            errors_ = "seed refused (no absolute preset base)";
+            return;
+        }
+        for (const char* name : {"Factory", "User", "Tunings"}) {
+            const std::string folder = joinPath(base_, name);
+            if (const std::error_code error = createFolders(folder))
+                appendErrors(errors_, fileError("mkdir", folder, error));
+        }
+        presets_ = rowsOf(bank, "Factory", {"tavro"});
+        tunings_ = rowsOf(bank, "Tunings", {"scl", "tun"});
+        if (readBankStamp(base_) == stamp_)
+            startTunings();
+        else
+            stage_ = Stage::Lock;
     }
-    for (const std::string& folder : foldersOf(fresh))
-        if (const std::error_code error = syncFolder(folder))
-            appendErrors(unwritten, fileError("write", folder, error));
 
-    // Factory and the stamp are the plug-in's own, so a mark of read-only does not keep them.
-    if (std::error_code error = createFolders(old); error || (error = moveEntries(factory, old)))
-        appendErrors(errors, fileError("wipe", factory, error));
-    if (const std::error_code error = removeTree(old, ReadOnly::Override))
-        appendErrors(errors, fileError("wipe", factory, error));
-    std::error_code error = moveEntries(fresh, factory);
-    if (!error) error = syncFolder(factory);
-    if (error) appendErrors(unwritten, fileError("write", factory, error));
-    removeTree(fresh, ReadOnly::Override);
+    bool done() const { return stage_ == Stage::Done; }
+    bool waitsForAnotherProcess() const { return stage_ == Stage::Lock; }
+    const ErrorList& errors() const { return errors_; }
+
+    // Goes on until the step has kept its caller for the given time, ends, or waits for another process.
+    void step(std::chrono::steady_clock::duration budget) {
+        const auto end = std::chrono::steady_clock::now() + budget;
+        do takeOneStep();
+        while (!done() && stage_ != Stage::Lock && std::chrono::steady_clock::now() < end);
+    }
+
+private:
+    enum class Stage { Lock, Prepare, Write, SyncFolders, Swap, RemoveOld, Stamp, Tunings, Done };
+
+    void takeOneStep() {
+        switch (stage_) {
+            case Stage::Lock: return tryForLock();
+            case Stage::Prepare: return prepare();
+            case Stage::Write: return writeNextPreset();
+            case Stage::SyncFolders: return syncNextFolder();
+            case Stage::Swap: return swap();
+            case Stage::RemoveOld: return removeOld();
+            case Stage::Stamp: return writeStamp();
+            case Stage::Tunings: return addNextTuning();
+            case Stage::Done: return;
+        }
+    }
+
+    // Processes that start together after an update would otherwise rewrite Factory at the same time. The one that
+    // waited finds the bank written. A process that keeps the lock for longer than a rewrite takes is stuck, and the
+    // next start tries again. A lock file that cannot be opened at all keeps nobody out.
+    void tryForLock() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextTry_) return;
+        nextTry_ = now + kSeedLockPoll;
+        lock_ = std::make_unique<FileLock>(joinPath(base_, kLockFile), std::chrono::milliseconds(0));
+        if (lock_->isHeld() || !lock_->isOpen()) {
+            if (readBankStamp(base_) == stamp_) return finishRewrite({});
+            stage_ = Stage::Prepare;
+            return;
+        }
+        lock_.reset();
+        if (now >= lockDeadline_) startTunings();
+    }
+
+    void prepare() {
+        if (presets_.empty()) return finishRewrite(fileError("factory seed skipped (bundle has no presets)", factory_));
+        appendErrors(errors_, replaceLinkByFolder(factory_));
+        if (const ErrorList refusal = guardWipe(base_, factory_); !refusal.empty()) return finishRewrite(refusal);
+        // What a process that stopped half-way left behind.
+        for (const std::string& leftover : {fresh_, old_}) removeTree(leftover, ReadOnly::Override);
+        next_ = 0;
+        stage_ = Stage::Write;
+    }
+
+    void writeNextPreset() {
+        const FactoryBankEntry& row = presets_[next_++];
+        const std::string path = joinPath(fresh_, withNativeSeparators(row.relPath.substr(kFactoryPrefix.size())));
+        appendErrors(unwritten_, writeFileAtomically(path, row.data));
+        if (next_ < presets_.size()) return;
+        folders_ = foldersOf(fresh_);
+        next_ = 0;
+        stage_ = Stage::SyncFolders;
+    }
+
+    void syncNextFolder() {
+        if (next_ < folders_.size()) {
+            const std::string& folder = folders_[next_++];
+            if (const std::error_code error = syncFolder(folder))
+                appendErrors(unwritten_, fileError("write", folder, error));
+        }
+        if (next_ >= folders_.size()) stage_ = Stage::Swap;
+    }
+
+    void swap() {
+        // Factory and the stamp are the plug-in's own, so a mark of read-only does not keep them.
+        if (std::error_code error = createFolders(old_); error || (error = moveEntries(factory_, old_)))
+            appendErrors(errors_, fileError("wipe", factory_, error));
+        std::error_code error = moveEntries(fresh_, factory_);
+        if (!error) error = syncFolder(factory_);
+        if (error) appendErrors(unwritten_, fileError("write", factory_, error));
+        leftovers_ = listFolder(old_).names;
+        stage_ = Stage::RemoveOld;
+    }
+
+    // A folder of the old bank in each step, since removing a file waits for the disk too.
+    void removeOld() {
+        if (!leftovers_.empty()) {
+            removeTree(joinPath(old_, leftovers_.back()), ReadOnly::Override);
+            leftovers_.pop_back();
+            return;
+        }
+        if (const std::error_code error = removeTree(old_, ReadOnly::Override))
+            appendErrors(errors_, fileError("wipe", factory_, error));
+        removeTree(fresh_, ReadOnly::Override);
+        stage_ = Stage::Stamp;
+    }
 
     // Without the stamp, the next seeding tries again.
-    const std::string stampFile = joinPath(base, kStampFile);
-    appendErrors(errors, unwritten.empty() ? writeFileAtomically(stampFile, stamp, ReadOnly::Override) : unwritten);
-    return errors;
-}
-
-ErrorList addTunings(const std::string& base, FactoryBank bank) {
-    ErrorList errors;
-    if (!listFileStems(joinPath(base, "Tunings"), "scl").empty()) return errors;
-    for (const FactoryBankEntry& row : rowsOf(bank, "Tunings", {"scl", "tun"})) {
-        const std::string path = pathOf(base, row);
-        if (fileKindUnfollowed(withExistingCase(path)) == FileKind::NotFound)
-            appendErrors(errors, writeFileAtomically(path, row.data));
+    void writeStamp() {
+        if (!unwritten_.empty()) return finishRewrite(unwritten_);
+        finishRewrite(writeFileAtomically(joinPath(base_, kStampFile), stamp_, ReadOnly::Override));
     }
-    return errors;
-}
 
-// The holder of the seeding lock, or nothing when another process keeps it for longer than a rewrite takes, or when
-// the wait is given up. A lock file that cannot be opened at all keeps nobody out.
-std::unique_ptr<FileLock> waitForSeedLock(const std::string& base, const std::atomic<bool>& giveUp) {
-    const auto deadline = std::chrono::steady_clock::now() + kSeedLockPatience;
-    for (;;) {
-        auto lock = std::make_unique<FileLock>(joinPath(base, kLockFile), kSeedLockPoll);
-        if (lock->isHeld() || !lock->isOpen()) return lock;
-        if (giveUp || std::chrono::steady_clock::now() >= deadline) return nullptr;
+    void finishRewrite(const ErrorList& errors) {
+        appendErrors(errors_, errors);
+        lock_.reset();
+        startTunings();
     }
-}
 
-ErrorList seedFolders(const std::string& base, FactoryBank bank, std::string_view stamp,
-                      const std::atomic<bool>& giveUp) {
-    if (!isAbsolutePath(base)) return "seed refused (no absolute preset base)";
-    ErrorList errors;
-    for (const char* name : {"Factory", "User", "Tunings"}) {
-        const std::string folder = joinPath(base, name);
-        if (const std::error_code error = createFolders(folder))
-            appendErrors(errors, fileError("mkdir", folder, error));
+    void startTunings() {
+        next_ = 0;
+        const bool wanted = !tunings_.empty() && listFileStems(joinPath(base_, "Tunings"), "scl").empty();
+        stage_ = wanted ? Stage::Tunings : Stage::Done;
     }
-    const auto presets = rowsOf(bank, "Factory", {"tavro"});
-    if (readBankStamp(base) != stamp) {
-        // Processes that start together after an update would otherwise rewrite Factory at the same time. The one
-        // that waited finds the bank written.
-        const auto lock = waitForSeedLock(base, giveUp);
-        if (lock && readBankStamp(base) != stamp) appendErrors(errors, rewriteFactory(base, presets, stamp));
-    }
-    appendErrors(errors, addTunings(base, bank));
-    return errors;
-}
 
-// Seeding in this process: the outcome of the latest, and the thread of a rewrite.
+    void addNextTuning() {
+        appendErrors(errors_, addTuning(base_, tunings_[next_++]));
+        if (next_ >= tunings_.size()) stage_ = Stage::Done;
+    }
+
+    std::string base_, stamp_, factory_, fresh_, old_;
+    std::chrono::steady_clock::time_point lockDeadline_, nextTry_;
+    std::vector<FactoryBankEntry> presets_, tunings_;
+    Stage stage_ = Stage::Done;
+    std::unique_ptr<FileLock> lock_;
+    std::vector<std::string> folders_, leftovers_;
+    std::size_t next_ = 0;
+    ErrorList errors_, unwritten_;
+};
+
+// Seeding in this process: the outcome of the latest, and one that is under way. Every step is taken on the main
+// thread, but hosts that scan plug-ins in parallel make instances on several threads.
 struct Seeder {
-    std::mutex mutex;  // hosts that scan plug-ins in parallel make instances on several threads
+    std::mutex mutex;
     std::string status;
-    std::thread rewrite;
-    std::atomic<bool> rewriting{false};
-    std::atomic<bool> giveUp{false};
+    std::unique_ptr<Seeding> seeding;
     std::atomic<unsigned> rounds{0};
-
-    // A host that unloads the module without ending it leaves a rewrite that still runs, which Windows cannot wait
-    // for here.
-    ~Seeder() {
-        giveUp = true;
-        if (!rewrite.joinable()) return;
-        if (rewriting)
-            rewrite.detach();
-        else
-            rewrite.join();
-    }
 };
 
 Seeder seeder;
@@ -209,9 +284,10 @@ const std::string& moduleBankStamp() {
     return stamp;
 }
 
-std::string seedCaught(const std::string& base, std::string_view stamp, const std::atomic<bool>& giveUp) {
+template <typename Work>
+std::string caught(Work&& work) {
     try {
-        return seedFolders(base, resources::factoryBank(), stamp, giveUp);
+        return work();
     } catch (const std::exception& error) {
         return std::string("seed threw: ") + error.what();
     } catch (...) {
@@ -219,11 +295,29 @@ std::string seedCaught(const std::string& base, std::string_view stamp, const st
     }
 }
 
+// Takes one step of the seeding under way, the seeder's mutex held. True while more remain.
+bool stepLocked(std::chrono::steady_clock::duration budget) {
+    if (!seeder.seeding) return false;
+    const std::string threw = caught([&] {
+        seeder.seeding->step(budget);
+        return std::string();
+    });
+    if (threw.empty() && !seeder.seeding->done()) return true;
+    seeder.status = threw.empty() ? seeder.seeding->errors() : threw;
+    seeder.seeding.reset();
+    ++seeder.rounds;
+    return false;
+}
+
 }  // namespace
 
 ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp) {
-    const std::atomic<bool> waitAsLongAsItTakes{false};
-    return seedFolders(base, bank, stamp, waitAsLongAsItTakes);
+    Seeding seeding(base, bank, stamp, kSeedLockPatience);
+    for (;;) {
+        seeding.step(std::chrono::hours(1));
+        if (seeding.done()) return seeding.errors();
+        std::this_thread::sleep_for(kSeedLockPoll);
+    }
 }
 
 std::string factoryBankStamp(FactoryBank bank) {
@@ -242,39 +336,32 @@ std::string factoryBankStamp(FactoryBank bank) {
 
 void seedFactoryBank() {
     const std::scoped_lock lock(seeder.mutex);
-    if (seeder.rewriting) return;  // which reports when it ends
-    if (seeder.rewrite.joinable()) seeder.rewrite.join();
-    std::string base;
-    try {
-        base = presetBaseFolder();
-        // Only a rewrite waits for the disk and for other processes.
-        if (!isAbsolutePath(base) || readBankStamp(base) == moduleBankStamp()) {
-            seeder.status = seedCaught(base, moduleBankStamp(), seeder.giveUp);
-            return;
-        }
-        seeder.giveUp = false;
-        seeder.rewriting = true;
-        seeder.rewrite = std::thread([base, stamp = moduleBankStamp()] {
-            std::string status = seedCaught(base, stamp, seeder.giveUp);
-            const std::scoped_lock lock(seeder.mutex);
-            seeder.status = std::move(status);
-            ++seeder.rounds;
-            seeder.rewriting = false;
-        });
-    } catch (const std::exception& error) {  // no thread, or no memory
-        seeder.rewriting = false;
-        seeder.status = std::string("seed threw: ") + error.what();
+    if (seeder.seeding) return;  // which reports when it ends
+    const std::string threw = caught([] {
+        // Only a rewrite waits for the disk and for other processes, and it is left to the steps.
+        seeder.seeding = std::make_unique<Seeding>(presetBaseFolder(), resources::factoryBank(), moduleBankStamp(),
+                                                   kSeedLockPatience);
+        return std::string();
+    });
+    if (!threw.empty() || seeder.seeding->done()) {
+        seeder.status = threw.empty() ? seeder.seeding->errors() : threw;
+        seeder.seeding.reset();
     }
 }
 
+bool seedingUnderWay() {
+    const std::scoped_lock lock(seeder.mutex);
+    return seeder.seeding != nullptr;
+}
+
+bool stepSeeding() {
+    const std::scoped_lock lock(seeder.mutex);
+    return stepLocked(kSeedStepBudget);
+}
+
 void finishSeeding() {
-    std::thread rewrite;
-    {
-        const std::scoped_lock lock(seeder.mutex);
-        seeder.giveUp = true;
-        rewrite = std::move(seeder.rewrite);
-    }
-    if (rewrite.joinable()) rewrite.join();
+    const std::scoped_lock lock(seeder.mutex);
+    seeder.seeding.reset();
 }
 
 unsigned seedingRounds() { return seeder.rounds; }

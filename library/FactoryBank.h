@@ -13,11 +13,16 @@ namespace virela {
 
 using FactoryBank = std::span<const resources::FactoryBankEntry>;
 
-// Never throws, and never keeps its caller waiting for a slow disk or for another process: a rewrite of Factory goes on
-// on a thread of its own, and a call while one is under way does nothing. The outcome becomes the status of the whole
-// process.
+// Never throws, and never keeps its caller waiting for a slow disk or for another process: a rewrite of Factory, and
+// whatever else waits for the disk, is left to `stepSeeding`, and a call while one is under way does nothing. The
+// outcome becomes the status of the whole process.
 void seedFactoryBank();
-// Lets a rewrite that is under way end, or gives it up while it still waits for another process. For the module's end.
+// Whether a seeding waits for further steps.
+bool seedingUnderWay();
+// Takes the next step of the seeding under way, which keeps its caller for about as long as one file takes to reach
+// the disk, and never waits for another process. For the main thread's idle moments. True while more remain.
+bool stepSeeding();
+// Gives up a seeding under way, which the next start does again. For the module's end.
 void finishSeeding();
 // How many rewrites have ended in this process, so that an editor knows when to list the presets again.
 unsigned seedingRounds();

@@ -37,8 +37,10 @@ PerParam<double> normalizedValues(const SynthEngine& engine) {
 CLAPPlugin::CLAPPlugin(const clap_plugin_descriptor_t& descriptor, const clap_host_t* clapHost)
     : PluginBase(descriptor, clapHost), core_(host()), normalizedDefaults_(normalizedValues(core_.engine)) {}
 
+// What of seeding waits for the disk goes on in main-thread callbacks, a step in each.
 bool CLAPPlugin::init() {
     seedFactoryBank();
+    if (seedingUnderWay()) host().requestCallback();
     return true;
 }
 
@@ -66,6 +68,7 @@ clap_process_status CLAPPlugin::process(const clap_process_t& process) {
 }
 
 void CLAPPlugin::onMainThread() {
+    if (stepSeeding()) host().requestCallback();
     const std::lock_guard lock(core_.stateMutex);
     if (audio_.takeSnapshotSyncWanted()) core_.engine.snapshots().applyPendingParams();
     core_.pushSnapshotParams();

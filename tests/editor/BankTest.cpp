@@ -15,9 +15,11 @@ TEST(Bank, AnEditorListsThePresetsAgainOnceTheBankIsRewritten) {
     finishSeeding();
     ASSERT_EQ(writeFileAtomically(platform::joinPath(presetBaseFolder(), ".factory-bank"), "an older bank"), "");
     EditorRig rig;
-    std::string scripts = rig.tick();
-    finishSeeding();
-    scripts += rig.tick();
+    ASSERT_TRUE(seedingUnderWay());
+    // The editor's tick takes the rewrite's steps.
+    std::string scripts;
+    for (int tick = 0; tick < 10000 && seedingUnderWay(); ++tick) scripts += rig.tick();
+    ASSERT_FALSE(seedingUnderWay());
     EXPECT_NE(scripts.find("window.virelaSeedStatus(true, "), scripts.npos) << scripts.substr(0, 200);
     const std::size_t list = scripts.find("window.virelaPresetList([{");
     ASSERT_NE(list, scripts.npos) << scripts.substr(0, 200);

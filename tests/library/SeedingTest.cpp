@@ -207,14 +207,23 @@ TEST(SeedingProcess, NeverWaitsForASlowDiskNorFails) {
         FakeFileLayer slowDisk;
         slowDisk.slowFlushesBy(50ms);
         meetTheOthers();
-        for (const char* caller : {"init", "the editor's attach"}) {
+        const auto timed = [](auto&& call) {
             const auto start = std::chrono::steady_clock::now();
-            seedFactoryBank();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << caller;
+            call();
+            return std::chrono::steady_clock::now() - start;
+        };
+        for (const char* caller : {"init", "the editor's attach"}) EXPECT_LT(timed(seedFactoryBank), 1s) << caller;
+        // The host's main thread, which has other work between two callbacks.
+        std::chrono::steady_clock::duration longest{};
+        int steps = 0;
+        for (; seedingUnderWay(); ++steps) {
+            longest = std::max(longest, timed(stepSeeding));
+            std::this_thread::sleep_for(5ms);
         }
-        // As the host unloads the module. A process that still waits for the other one leaves the bank to it.
-        finishSeeding();
+        EXPECT_LT(longest, 1s) << steps << " steps";
+        EXPECT_GT(steps, 0);
         EXPECT_EQ(seedStatus(), "");
+        finishSeeding();  // as the host unloads the module
     } else {
         EXPECT_EQ(factoryPresetsIn(base), std::pair(bankPresetCount(), bankPresetCount()));
         EXPECT_EQ(platform::readRegularFile(platform::joinPath(base, ".factory-bank"), 16), factoryBankStamp(bank));
