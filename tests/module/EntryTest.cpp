@@ -1,5 +1,10 @@
 #include <thread>
 
+#include "library/FactoryBank.h"
+#include "library/FileSafety.h"
+#include "library/Folders.h"
+#include "platform/Paths.h"
+#include "resources/Resources.h"
 #include "tests/support/Rig.h"
 
 namespace virela::test {
@@ -64,6 +69,20 @@ TEST(Entry, ACarelessHostIsToldSoAndSurvives) {
               (std::vector<std::string>{
                   "The host passed a null argument", "The host called process outside the audio thread",
                   "The host called process on an inactive plug-in", "The host destroyed an active plug-in"}));
+}
+
+// With no editor open, the module rewrites an older bank only in the main-thread callbacks that it asks the host for.
+TEST(Entry, RewritesAnOlderBankInTheMainThreadCallbacksItAsksFor) {
+    using namespace std::chrono_literals;
+    const std::string stampFile = platform::joinPath(presetBaseFolder(), ".factory-bank");
+    ASSERT_EQ(writeFileAtomically(stampFile, "an older bank"), "");
+    Rig rig;
+    EXPECT_TRUE(rig.services().callbackWanted.isRaised());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(readWholeFile(stampFile), "an older bank");
+    int callbacks = 0;
+    for (; callbacks < 10000 && rig.services().callbackWanted.isRaised(); ++callbacks) rig.idle();
+    EXPECT_EQ(readWholeFile(stampFile), factoryBankStamp(resources::factoryBank())) << callbacks << " callbacks";
 }
 
 // Moves at most seven bytes in a call, and fails once `budget` is used up.
