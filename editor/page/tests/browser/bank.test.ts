@@ -7,6 +7,7 @@ import { loadPreset, PHRASES, playPhrase, TRIADS } from '../support/audition';
 import { test as editorTest } from '../support/editor';
 import { integratedLoudness, LOUDNESS_RATE } from '../support/loudness';
 import { PluginHost } from '../support/pluginHost';
+import { bandSpectrum, foldedPower, spectralDistance, SPECTRUM_RATE } from '../support/spectrum';
 
 const FOLDER_SIZES = {
   'Lab 1 Orbital Bells': 17,
@@ -74,6 +75,47 @@ test('the loudness meter reads a tone at the level that the recommendation gives
   const quieter = Float32Array.from(tone(0.1, 997), (sample, i) => (i < LOUDNESS_RATE ? sample : sample * 0.18));
   expect(Math.abs(integratedLoudness([quieter, quieter]) + 20)).toBeLessThan(1);
   expect(integratedLoudness([new Float32Array(LOUDNESS_RATE), new Float32Array(LOUDNESS_RATE)])).toBe(-Infinity);
+});
+
+test('the folding meter finds the partials that run against a bend, and only those', () => {
+  const seconds = 1;
+  const ratio = 2 ** (2 / 12); // per second
+  const rate = SPECTRUM_RATE;
+  // A tone whose partials at 2 and 7 kHz rise with the bend, and one at 31 kHz that folds to 17 kHz and falls.
+  const tone = (folded: number, noise = 0) => {
+    let seed = 1;
+    const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647) * 2 - 1;
+    const phases = [0, 0, 0];
+    return Float32Array.from({ length: rate * seconds }, (_, i) => {
+      const bent = ratio ** (i / rate);
+      return [2000, 7000, 31000].reduce((sum, hz, partial) => {
+        phases[partial]! += (2 * Math.PI * hz * bent) / rate;
+        return sum + [0.5, 0.2, folded][partial]! * Math.sin(phases[partial]!);
+      }, noise * random());
+    });
+  };
+  const total = 0.5 ** 2 + 0.2 ** 2;
+  const at = (folded: number, noise?: number) => {
+    const channel = tone(folded, noise);
+    return foldedPower([channel, channel], rate * 0.1, rate * 0.9, ratio);
+  };
+  expect(at(0)).toBeLessThan(-90);
+  expect(at(0, 0.01)).toBeLessThan(-60);
+  expect(at(0.01)).toBeCloseTo(10 * Math.log10(0.01 ** 2 / total), 0);
+  expect(at(0.01, 0.01)).toBeCloseTo(10 * Math.log10(0.01 ** 2 / total), 0);
+});
+
+test('the spectra of two takes lie as far apart as their bands differ', () => {
+  const rate = SPECTRUM_RATE;
+  const tone = (...partials: [hz: number, amplitude: number][]) =>
+    Float32Array.from({ length: rate }, (_, i) =>
+      partials.reduce((sum, [hz, amplitude]) => sum + amplitude * Math.sin((2 * Math.PI * hz * i) / rate), 0),
+    );
+  const spectrum = (channel: Float32Array) => bandSpectrum([channel, channel]);
+  const dull = spectrum(tone([200, 0.5], [400, 0.25]));
+  // Level alone is no difference, and a different timbre is.
+  expect(spectralDistance(dull, spectrum(tone([200, 0.1], [400, 0.05])))).toBeLessThan(0.1);
+  expect(spectralDistance(dull, spectrum(tone([200, 0.5], [400, 0.25], [3000, 0.5])))).toBeGreaterThan(6);
 });
 
 test.concurrent.for(Object.entries(PHRASES))(
