@@ -13,7 +13,7 @@ const std::string kRatioLaneText =
 
 std::string lanesWith(const std::string& second) { return "[" + kRatioLaneText + "," + second + "]"; }
 
-TEST(DefaultPatch, ANewInstanceHasItsValuesAndTwoSidesThatDifferInTwelve) {
+TEST(DefaultPatch, ANewInstanceHasItsValuesAndTwoSidesThatDifferInThirteen) {
     CoreRig rig;
     EXPECT_NEAR(rig.param(kParamCutoffA), 4500.0, 1e-9);
     EXPECT_EQ(rig.param(kParamLfo2Pattern), 4.0);
@@ -25,8 +25,9 @@ TEST(DefaultPatch, ANewInstanceHasItsValuesAndTwoSidesThatDifferInTwelve) {
         differing += a.value[index] != b.value[index];
     }
     EXPECT_EQ(offTable, 18);
-    EXPECT_EQ(differing, 12);
+    EXPECT_EQ(differing, 13);
     EXPECT_NEAR(b.value[kParamCutoffA], 8000.0, 1e-9);
+    EXPECT_NEAR(b.value[kParamGain], 0.072, 1e-9);
     EXPECT_EQ(jsonString(jsonMember(rig.stateJson().get(), "presetName")), "init");
 }
 

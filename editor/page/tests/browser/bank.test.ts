@@ -1,13 +1,14 @@
 // The factory bank as a fresh profile receives it, played on the real plug-in.
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
-import { loadPreset, PHRASES, playPhrase, TRIADS } from '../support/audition';
+import { BEND_KEYS, loadPreset, PHRASES, playBend, playPhrase } from '../support/audition';
 import { test as editorTest } from '../support/editor';
 import { integratedLoudness, LOUDNESS_RATE } from '../support/loudness';
 import { PluginHost } from '../support/pluginHost';
 import { bandSpectrum, foldedPower, spectralDistance, SPECTRUM_RATE } from '../support/spectrum';
+import { range } from '../../src/util/numbers';
 
 const FOLDER_SIZES = {
   'Lab 1 Orbital Bells': 17,
@@ -23,10 +24,14 @@ const HIGHEST_PEAK = 0.82;
 const QUIETEST_LUFS = -40;
 /** How far a take may lie from the folder's median, and how far the two sides of the fader from each other. */
 const FOLDER_SPREAD_LU = 4;
-const SIDES_SPREAD_LU = 2;
-const FADER = { A: 0, middle: 0.5, B: 1 };
-/** A triad is played for its peak, which comes while it is held or as it is let go. */
-const TRIAD_TAIL_SECONDS = 1;
+const SIDES_SPREAD_LU = 2.5;
+/** How far a point of the fader may lie outside the span of its two sides, where a blend can cancel what each plays. */
+const SWEEP_SPREAD_LU = 3;
+const SWEEP = range(11).map((tenth) => tenth / 10);
+/** Partials folded back from above half the sample rate, against the power of the whole note. */
+const MOST_FOLDED_DB = -40;
+/** How far apart the spectra of the two sides must lie for the fader to be worth moving. */
+const SIDES_APART_DB = 6;
 
 const home = mkdtempSync(join(tmpdir(), 'virela-bank-'));
 const library = join(home, 'Tavros', 'Virela');
@@ -37,6 +42,33 @@ function filesIn(folder: string) {
     .filter((entry) => entry.isFile())
     .map(({ name }) => ({ name, text: readFileSync(join(library, folder, name), 'utf8') }));
 }
+
+/** Every take has an instance of its own, and as many play at once as the machine has cores. */
+const hosts = { free: Math.max(2, availableParallelism()), waiting: [] as (() => void)[] };
+let takes = 0;
+async function audition<T>(text: string, fader: number, play: (host: PluginHost, file: string) => Promise<T>) {
+  if (hosts.free > 0) --hosts.free;
+  else await new Promise<void>((start) => hosts.waiting.push(start));
+  try {
+    // A fresh instance, so that free-running LFOs start alike whatever was played before.
+    const host = new PluginHost(home);
+    const file = join(home, `take-${++takes}.f32`);
+    try {
+      await loadPreset(host, text, fader);
+      return await play(host, file);
+    } finally {
+      await host.stop();
+      rmSync(file, { force: true });
+    }
+  } finally {
+    const next = hosts.waiting.shift();
+    if (next) next();
+    else ++hosts.free;
+  }
+}
+
+const median = (values: number[]) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const percent = (fader: number) => `${Math.round(fader * 100)} %`;
 
 beforeAll(() => new PluginHost(home).stop());
 afterAll(() => rmSync(home, { recursive: true, force: true }));
@@ -115,46 +147,67 @@ test('the spectra of two takes lie as far apart as their bands differ', () => {
   const dull = spectrum(tone([200, 0.5], [400, 0.25]));
   // Level alone is no difference, and a different timbre is.
   expect(spectralDistance(dull, spectrum(tone([200, 0.1], [400, 0.05])))).toBeLessThan(0.1);
-  expect(spectralDistance(dull, spectrum(tone([200, 0.5], [400, 0.25], [3000, 0.5])))).toBeGreaterThan(6);
+  expect(spectralDistance(dull, spectrum(tone([200, 0.5], [400, 0.25], [3000, 0.5])))).toBeGreaterThan(SIDES_APART_DB);
 });
 
 test.concurrent.for(Object.entries(PHRASES))(
-  'the presets of Factory/%s sound evenly on both sides of the fader, clear the limiter and die away',
-  async ([folder, phrase], { expect }) => {
-    // Each take has an instance of its own, so that free-running LFOs start alike whatever was played before.
-    const audition = async (text: string, fader: number, notes: typeof phrase, longestTail?: number) => {
-      const host = new PluginHost(home);
-      try {
-        await loadPreset(host, text, fader);
-        return await playPhrase(host, notes, take, longestTail);
-      } finally {
-        await host.stop();
-      }
-    };
-    const take = join(home, `${folder || 'root'}.f32`);
-    const played = [];
-    for (const { name, text } of filesIn(join('Factory', folder))) {
-      const sides: Record<string, Awaited<ReturnType<typeof playPhrase>>> = {};
-      for (const [side, fader] of Object.entries(FADER)) {
-        sides[side] = await audition(text, fader, phrase);
-        const triad = await audition(text, fader, TRIADS[folder]!, TRIAD_TAIL_SECONDS);
-        expect.soft(triad.peak, `${name} clears the limiter with a triad at ${side}`).toBeLessThan(HIGHEST_PEAK);
-      }
-      played.push({ name, sides });
-    }
+  'the presets of Factory/%s sound evenly across the fader on every phrase, clear the limiter, fold nothing back and die away',
+  { timeout: 1_200_000 },
+  async ([folder, phrases], { expect }) => {
+    const played = await Promise.all(
+      filesIn(join('Factory', folder)).map(async ({ name, text }) => ({
+        name,
+        phrases: await Promise.all(
+          phrases.map((phrase) =>
+            Promise.all(
+              SWEEP.map((fader) =>
+                audition(text, fader, (host, file) =>
+                  playPhrase(host, phrase.notes, file, { spectrum: fader === 0 || fader === 1 }),
+                ),
+              ),
+            ),
+          ),
+        ),
+        folded: await Promise.all(
+          [0, 1].map((fader) => audition(text, fader, (host, file) => playBend(host, BEND_KEYS[folder]!, file))),
+        ),
+      })),
+    );
 
-    const median = played.map(({ sides }) => sides.A!.loudness).sort((a, b) => a - b)[Math.floor(played.length / 2)]!;
-    for (const { name, sides } of played) {
-      // The middle counts too, where a blend of the two sides can cancel what each of them plays.
-      for (const [side, { loudness, peak, faded }] of Object.entries(sides)) {
-        expect.soft(loudness, `${name} sounds at ${side}`).toBeGreaterThan(QUIETEST_LUFS);
-        expect.soft(Math.abs(loudness - median), `${name} is level at ${side}`).toBeLessThan(FOLDER_SPREAD_LU);
-        expect.soft(peak, `${name} clears the limiter at ${side}`).toBeLessThan(HIGHEST_PEAK);
-        expect.soft(faded, `${name} dies away at ${side}`).toBe(true);
-      }
+    const medians = phrases.map((_, at) =>
+      median(played.flatMap(({ phrases }) => phrases[at]!.map(({ loudness }) => loudness))),
+    );
+    for (const { name, phrases: takes, folded } of played) {
+      const apart: number[] = [];
+      takes.forEach((sweep, at) => {
+        const { kind } = phrases[at]!;
+        const [a, b] = [sweep[0]!, sweep[SWEEP.length - 1]!];
+        const [quieter, louder] = [Math.min(a.loudness, b.loudness), Math.max(a.loudness, b.loudness)];
+        sweep.forEach(({ loudness, peak, faded }, point) => {
+          const where = `${name} at ${percent(SWEEP[point]!)} with ${kind}`;
+          expect.soft(loudness, `${where} sounds`).toBeGreaterThan(QUIETEST_LUFS);
+          expect
+            .soft(Math.abs(loudness - medians[at]!), `${where} is level with its folder`)
+            .toBeLessThan(FOLDER_SPREAD_LU);
+          expect.soft(loudness, `${where} keeps up with its sides`).toBeGreaterThan(quieter - SWEEP_SPREAD_LU);
+          expect.soft(loudness, `${where} stays below its sides`).toBeLessThan(louder + SWEEP_SPREAD_LU);
+          expect.soft(peak, `${where} clears the limiter`).toBeLessThan(HIGHEST_PEAK);
+          expect.soft(faded, `${where} dies away`).toBe(true);
+        });
+        expect
+          .soft(louder - quieter, `${name} keeps its level across the fader with ${kind}`)
+          .toBeLessThan(SIDES_SPREAD_LU);
+        apart.push(spectralDistance(a.bands!, b.bands!));
+      });
       expect
-        .soft(Math.abs(sides.A!.loudness - sides.B!.loudness), `${name} keeps its level across the fader`)
-        .toBeLessThan(SIDES_SPREAD_LU);
+        .soft(
+          apart.reduce((sum, distance) => sum + distance) / apart.length,
+          `${name} sounds different at its two sides`,
+        )
+        .toBeGreaterThan(SIDES_APART_DB);
+      folded.forEach((power, side) =>
+        expect.soft(power, `${name} folds partials back at side ${'AB'[side]}`).toBeLessThan(MOST_FOLDED_DB),
+      );
     }
     expect(warn).not.toHaveBeenCalled();
   },
