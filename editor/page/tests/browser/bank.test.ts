@@ -1,5 +1,5 @@
 // The factory bank as a fresh profile receives it, played on the real plug-in.
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
@@ -32,6 +32,8 @@ const SWEEP = range(11).map((tenth) => tenth / 10);
 const MOST_FOLDED_DB = -40;
 /** How far apart the spectra of the two sides must lie for the fader to be worth moving. */
 const SIDES_APART_DB = 6;
+/** More steps than the bank has tunings, for writing them once the presets are in place. */
+const TUNING_STEPS = 20;
 
 const home = mkdtempSync(join(tmpdir(), 'virela-bank-'));
 const library = join(home, 'Tavros', 'Virela');
@@ -70,7 +72,14 @@ async function audition<T>(text: string, fader: number, play: (host: PluginHost,
 const median = (values: number[]) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const percent = (fader: number) => `${Math.round(fader * 100)} %`;
 
-beforeAll(() => new PluginHost(home).stop());
+// The plug-in writes the bank a step at a time, in the main-thread callbacks that it asks the host for after each call,
+// and the tunings after the presets' stamp.
+beforeAll(async () => {
+  const host = new PluginHost(home);
+  for (let step = 0; step < 1000 && !existsSync(join(library, '.factory-bank')); ++step) await host.ask('params');
+  for (let step = 0; step < TUNING_STEPS; ++step) await host.ask('params');
+  await host.stop();
+});
 afterAll(() => rmSync(home, { recursive: true, force: true }));
 
 test('a fresh profile gets presets of every version and five tunings', () => {
