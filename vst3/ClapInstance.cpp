@@ -92,7 +92,10 @@ bool ClapInstance::beginRendering() {
     }
 }
 
-void ClapInstance::endRendering() { run_ = Run::Processing; }
+void ClapInstance::endRendering() {
+    holdsEnded_.store(holdsEnded_.load() + 1);
+    run_ = Run::Processing;
+}
 
 // The thread that processes may ask for the stop, and must not wait on the main thread's flush for it.
 void ClapInstance::stopProcessing() {
@@ -137,12 +140,14 @@ bool ClapInstance::claim(Run from) {
 }
 
 void ClapInstance::waitWhileHeld() const {
-    while (isHeld(run_.load())) std::this_thread::yield();
+    const std::uint64_t ended = holdsEnded_.load();
+    while (isHeld(run_.load()) && holdsEnded_.load() == ended) std::this_thread::yield();
 }
 
 // A stop that came meanwhile is made here, on whichever thread flushed, while the instrument is still held.
 void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after) {
     params_->flush(plugin_, &in, &out);
+    holdsEnded_.store(holdsEnded_.load() + 1);
     if (Run seen = Run::Flushing; run_.compare_exchange_strong(seen, after)) return;
     if (after == Run::Processing) plugin_->stop_processing(plugin_);
     run_ = Run::Stopped;

@@ -58,7 +58,8 @@ public:
     // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
     // host may stop sending buffers without saying so. Waits for a buffer that is being rendered.
     bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out);
-    // Not for the thread that processes: returns once neither a buffer nor a flush holds the instrument.
+    // Not for the thread that processes: returns once the buffer or the flush that held the instrument, if any, has
+    // ended. The next one may have begun by then: a host that renders offline leaves no time between them.
     void waitWhileHeld() const;
 
 private:
@@ -84,6 +85,7 @@ private:
     clap_id nextTimerId_ = 0;
     Shared<bool> active_;
     std::atomic<Run> run_{Run::Stopped};
+    Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;
 };

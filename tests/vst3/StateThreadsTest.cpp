@@ -172,5 +172,70 @@ TEST(ThreadsVst3State, ALoadWinsOverTheBufferUnderWay) {
     }
 }
 
+// The values that the instrument reports, which the host takes while the buffer is being rendered. This host holds a
+// buffer there until it is let go.
+struct HeldReports final : Lent<Vst::IParameterChanges> {
+    ValueQueue queue;
+    std::atomic<bool> hold{false}, holding{false};
+
+    int32 PLUGIN_API getParameterCount() override { return 0; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32) override { return nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32& index) override {
+        holding.store(true);
+        while (hold.load()) std::this_thread::yield();
+        holding.store(false);
+        index = 0;
+        return &queue;
+    }
+};
+
+// An offline host renders buffer after buffer with no pause between them. A load waits for the one under way, not for
+// a moment when none is: here the next one is held until the load has returned.
+TEST(ThreadsVst3State, ALoadWaitsOnlyForTheBufferUnderWay) {
+    Vst3Rig rig;
+    rig.activate(48000, 128);
+    const std::string state = rig.saveState();
+    const Vst::ParamID cutoffController = rig.controllerId(0, 74);
+    HeldReports reports;
+    std::vector<float> left(128), right(128);
+    const auto play = [&](double controller) {
+        rig.changes.add(cutoffController, 0, controller);  // which the instrument reports as its own change
+        float* channels[] = {left.data(), right.data()};
+        Vst::AudioBusBuffers output;
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        Vst::ProcessData data;
+        data.numSamples = 128;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        data.inputParameterChanges = &rig.changes;
+        data.outputParameterChanges = &reports;
+        EXPECT_EQ(rig.processor->process(data), kResultOk);
+        rig.changes.queues.clear();
+    };
+    play(0.25);
+
+    std::atomic<bool> loaded{false};
+    reports.hold.store(true);
+    std::thread buffers([&] {
+        play(0.5);                           // under way when the load begins
+        reports.hold.store(!loaded.load());  // the next begins at once, and stays until the load is done
+        play(0.75);
+    });
+    while (!reports.holding.load()) std::this_thread::yield();
+    std::thread loader([&] {
+        EXPECT_TRUE(rig.loadState(state));
+        loaded.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the load waits for the first buffer
+    reports.hold.store(false);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!loaded.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    EXPECT_TRUE(loaded.load()) << "the load waited for a buffer that began after it";
+    reports.hold.store(false);
+    buffers.join();
+    loader.join();
+}
+
 }  // namespace
 }  // namespace virela::test
