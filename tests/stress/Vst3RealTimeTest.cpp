@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "model/Parameters.h"
 #include "tests/stress/CallCounts.h"
 #include "tests/support/Signal.h"
@@ -69,6 +72,54 @@ TEST(RealTime, Vst3ProcessingNeitherAllocatesNorLocks) {
     }
     EXPECT_GT(loudest, 0.005);
     EXPECT_GT(rig.reported.queues[0].points.size(), 50u);
+}
+
+// The buffers that bring a save's values in, and those that a load on another thread waits for or drops values from.
+TEST(RealTime, Vst3BuffersDuringSavesAndLoadsNeitherAllocateNorLock) {
+    if (!callsAreCounted()) GTEST_SKIP();
+    constexpr int kSaves = 60;
+    Vst3Rig rig;
+    const std::string loaded = rig.saveState();
+    rig.activate(48000, kFrames);
+    std::atomic<bool> done{false};
+    std::atomic<int> buffers{0};
+    CallCounts made;
+    std::thread audio([&] {
+        std::vector<float> left(kFrames), right(kFrames);
+        float* channels[] = {left.data(), right.data()};
+        Vst::AudioBusBuffers output;
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        Vst::ProcessData data;
+        data.numSamples = kFrames;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        data.inputEvents = &rig.events;
+        data.inputParameterChanges = &rig.changes;
+        data.outputParameterChanges = &rig.reported;
+        rig.reported.add(kParamCutoffA, 0, 0.0);
+        rig.reported.queues[0].points.reserve(100000);
+        rig.changes.add(kParamFold, 0, 0.5);
+        rig.changes.queues[0].points.reserve(16);
+        while (!done.load()) {
+            rig.changes.queues[0].points.assign(1, {0, buffers.load() % 7 / 7.0});
+            const CallCounts buffer = callsDuring([&] { rig.processor->process(data); });
+            made.heap += buffer.heap;
+            made.locks += buffer.locks;
+            buffers.fetch_add(1);
+        }
+    });
+    while (buffers.load() < 4) std::this_thread::yield();
+    for (int save = 1; save <= kSaves; ++save) {
+        rig.controller->setParamNormalized(kParamCutoffA, save / double(kSaves + 1));
+        std::thread other([&] { save % 3 == 0 ? void(rig.loadState(loaded)) : void(rig.saveState()); });
+        other.join();
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(buffers.load(), kSaves);
+    EXPECT_EQ(made.heap, 0);
+    EXPECT_EQ(made.locks, 0);
 }
 
 }  // namespace
