@@ -117,7 +117,13 @@ tresult Processor::setProcessing(TBool processing) {
 }
 
 tresult Processor::process(Vst::ProcessData& data) {
-    if (events_.list().size(&events_.list()) == 0) loadsBeforeEvents_ = bridge_.loadsBegun();
+    // Values put off from an earlier buffer that were read before a load go before this buffer's are read, which
+    // may have been queued after the load.
+    const std::uint64_t loadsBegun = bridge_.loadsBegun();
+    if (events_.list().size(&events_.list()) == 0 || bridge_.loadCameSince(loadsBeforeEvents_)) {
+        events_.dropValuesIf([](clap_id, double) { return true; });
+        loadsBeforeEvents_ = loadsBegun;
+    }
     events_.read(data);
     events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
     saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);

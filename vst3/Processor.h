@@ -53,7 +53,7 @@ private:
 
     Bridge& bridge_;
     InputEvents events_;
-    std::uint64_t loadsBeforeEvents_ = 0;  // when the oldest of `events_` were read
+    std::uint64_t loadsBeforeEvents_ = 0;  // when the oldest values of `events_` were read
     std::uint64_t saveRequestCarried_ = 0;
     double sampleRate_ = 44100.0;
     std::uint32_t maxFrames_ = 1024;
