@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
+#include <atomic>
 #include <thread>
 
 #include "base/Json.h"
@@ -98,10 +98,12 @@ TEST(Presets, OfTwoSavesAsNewToOneNameOneSucceedsAndTheOtherFindsItThere) {
         const std::string path = "User/New " + std::to_string(pair) + ".tavro";
         const std::array<std::string, 2> contents{R"({"flavor":"full","by":1})", R"({"flavor":"full","by":2})"};
         std::array<SaveResult, 2> results;
-        std::latch start(2);
+        // Not std::latch: the MinGW runtime's wait can miss the last arrival's wake-up and sleep for good.
+        std::atomic<int> arrived{0};
         {
             const auto save = [&](int which) {
-                start.arrive_and_wait();
+                ++arrived;
+                while (arrived.load() < 2) std::this_thread::yield();
                 results[which] = savePreset(base.path(), path, contents[which], true);
             };
             const std::jthread first(save, 0), second(save, 1);
