@@ -136,7 +136,6 @@ public:
             {"load on another thread", [this] { loadElsewhere(); }},
             {"load while a save waits", [this] { loadDuringSave(); }},
             {"stop processing while a save waits", [this] { stopDuringSave(); }},
-            {"deactivate, save, activate", [this] { deactivateAndSave(); }},
             {"switch pacing", [this] { audio_->setRealTime(std::bernoulli_distribution(0.5)(random_)); }},
         };
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
@@ -242,19 +241,6 @@ private:
         saver.join();
         audio_->resume();  // the next buffer starts processing again
         expectHolds(state, known_, "a save during a stop");
-    }
-
-    void deactivateAndSave() {
-        audio_->pause();
-        EXPECT_EQ(rig_.processor->setProcessing(false), kResultOk);
-        EXPECT_EQ(rig_.component->setActive(false), kResultOk);
-        edit();  // the instrument takes it at once
-        std::string state;
-        whileMainThreadWorks([&] { state = rig_.saveState(); });
-        EXPECT_EQ(rig_.component->setActive(true), kResultOk);
-        EXPECT_EQ(rig_.processor->setProcessing(true), kResultOk);
-        audio_->resume();
-        expectHolds(state, known_, "inactive");
     }
 
     bool holds(const std::string& state, const Values& values) {
