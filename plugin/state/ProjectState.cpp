@@ -79,7 +79,7 @@ std::string ProjectState::buildStateJson() { return virela::buildStateJson(engin
 void ProjectState::storeUiState(JsonPtr document) {
     const JsonPtr stored = parseJson(extra_.uiState);
     if (cJSON_IsObject(document.get())) {
-        for (const char* key : {"windowWidth", "windowHeight", "tuningFile", "localTuning"})
+        for (const char* key : {"windowWidth", "windowHeight", "windowChosen", "tuningFile", "localTuning"})
             if (cJSON* member = cJSON_DetachItemFromObject(stored.get(), key))
                 setJsonMember(document.get(), key, member);
     }

@@ -11,7 +11,8 @@
 namespace virela {
 namespace {
 
-constexpr std::array kOtherIgnoredKeys{"presetModified", "windowWidth", "windowHeight", "windowChosen"};
+// A load counts itself in "loadGen", so loading the sound that is already there would otherwise differ from it.
+constexpr std::array kOtherIgnoredKeys{"presetModified", "windowWidth", "windowHeight", "windowChosen", "loadGen"};
 
 // The length of `"key":` if the text starts with it, else 0.
 std::size_t keyLength(std::string_view text, std::string_view key) {

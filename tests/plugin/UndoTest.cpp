@@ -154,6 +154,19 @@ TEST_F(Undo, TheLookStaysAndOnlyUndoingAPresetBringsItsNameBack) {
     EXPECT_EQ(rig.core().state.editorSize().width, 1000);
 }
 
+// Each load counts itself in the view state, but loading the preset that is already there changes nothing to undo.
+TEST_F(Undo, LoadingTheSamePresetAgainIsNoStep) {
+    const auto load = [&](int generation) {
+        rig.loadPatch(patchWith({{"gen", std::to_string(generation)}, {"params", R"({"fold":3})"}}));
+        rig.wait(400);
+    };
+    const double fold = rig.param(kParamFold);
+    load(1);
+    load(2);
+    EXPECT_EQ(stepAll(Step::Undo), 1);
+    EXPECT_NEAR(rig.param(kParamFold), fold, 1e-9);
+}
+
 TEST_F(Undo, TheFirstSampleCanBeTakenAwayAgain) {
     const TempFolder folder;
     rig.command([&] { rig.engine().samples().loadSample(folder.write("saw.wav", sawWavFile(100))); });
