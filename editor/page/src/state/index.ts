@@ -50,7 +50,7 @@ export {
   useRatioGuides,
 } from './picks';
 export { captureSide, relinkValue, useBothHeld, useMidpointSwitch, useSideUnsaved } from './sides';
-export { getSound, useChoice, useFader, usePlain, usePosition, useSound } from './sound';
+export { getSound, soundLoads, useChoice, useFader, usePlain, usePosition, useSound } from './sound';
 export { selectTuning, stepTuning, useTuning } from './tuning';
 export { redo, undo } from './uiStateSync';
 export * from './view';

@@ -10,7 +10,7 @@ import { entriesOf, isNumber, isString } from '../util/json';
 import { useAttachments } from './attachments';
 import { isStateReceived } from './handshake';
 import { currentSignature, setBaseline, useIdentity } from './identity';
-import { restingSound, useSound } from './sound';
+import { noteSoundLoaded, restingSound, useSound } from './sound';
 import { useTuning } from './tuning';
 import { dropUiState, lastPatchGeneration, nextPatchGeneration, viewContext, withoutEcho } from './uiStateSync';
 import { setNotice } from './view';
@@ -48,6 +48,7 @@ function sendPatch(state: PageState, view: ViewContext) {
   const { body, sound, wires } = buildPatchBody(state, nextPatchGeneration(), view);
   // A new sound is an undo step of its own, never part of the run of wheel notches or keys before it.
   endStepRun();
+  noteSoundLoaded();
   endFlight(false);
   dropUiState();
   for (const [key, wire] of entriesOf(wires)) recordWire(key, wire);

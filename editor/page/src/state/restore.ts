@@ -34,7 +34,7 @@ import { takeReportedFader, withHeldValues } from './incoming';
 import { sendPicks } from './picks';
 import { restoreIdentity } from './presets';
 import { resendSide } from './sides';
-import { getSound, useSound } from './sound';
+import { getSound, noteSoundLoaded, useSound } from './sound';
 import { useTuning } from './tuning';
 import { scheduleUiState } from './uiStateSync';
 import { setTheme, useView } from './view';
@@ -129,6 +129,7 @@ function startFresh() {
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
   const stored = objectOf(parseJson(text));
+  noteSoundLoaded();
   if (Object.keys(stored).length === 0) {
     startFresh();
   } else {

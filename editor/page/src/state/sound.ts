@@ -24,6 +24,11 @@ export const useSound = create<SoundState>(() => ({
 
 export const getSound = useSound.getState;
 
+let loads = 0;
+/** Counts the sounds that replace the one shown: presets, steps through the history, the host's projects. */
+export const noteSoundLoaded = () => void loads++;
+export const soundLoads = () => loads;
+
 /** The sound as it is saved and compared: without whatever a lane is doing to the fader at this moment. */
 export const restingSound = (): Sound => soundAt(getSound(), getSound().restingFader);
 

@@ -119,9 +119,9 @@ test('a click on an LFO rate steps its clock at once, and each click and double 
   await sleep(350);
   await rate.click();
   expect(await clock()).toEqual({ ...dragged, lfo1Mode: 0, lfo1Dot: 0 });
-  // A double click is a click, which steps, and then a second one, which sets the rate.
+  // A double click is a click, which steps, and then a second one, which sets the rate and puts the clock back.
   await rate.dblclick();
-  expect(await clock()).toEqual(near({ lfo1Rate: 0.3, lfo1Mode: 1, lfo1Dot: 0 }));
+  expect(await clock()).toEqual(near({ lfo1Rate: 0.3, lfo1Mode: 0, lfo1Dot: 0 }));
 
   const undone = [
     { ...dragged, lfo1Mode: 1, lfo1Dot: 0 },
@@ -157,8 +157,9 @@ test('a click on an LFO rate stays apart from a drag after it and from a sound l
   await editor.button('Undo').click();
   expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 0 });
 
-  const synced = { lfo1: { rate: 0.4, mode: 'sync' } };
-  ['Before', 'After'].forEach((name) => editor.writePreset(`User/${name}.tavro`, presetDocument({ name, ...synced })));
+  const lfos = { Before: { rate: 0.4, mode: 'sync' }, After: { rate: 0.4, mode: 'sync', dot: true } };
+  for (const [name, lfo1] of Object.entries(lfos))
+    editor.writePreset(`User/${name}.tavro`, presetDocument({ name, lfo1 }));
   await page.locator('.preset-name').click();
   for (const name of ['USER', 'User', 'Before'])
     await page.getByRole('dialog').getByRole('button', { name, exact: true }).click();
@@ -169,8 +170,26 @@ test('a click on an LFO rate stays apart from a drag after it and from a sound l
   await editor.button('Next preset').click();
   await sleep(600);
   await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('After');
-  expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 0 });
+  expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 1 });
   expect(await editor.plain('lfo1Rate')).toBeCloseTo(0.4, 5);
+
+  // A double click whose first click stepped the sound before a load sets the new sound's rate and keeps its clock.
+  await editor.button('Previous preset').click();
+  await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('Before');
+  const { x, y, width, height } = (await rate.boundingBox())!;
+  await page.mouse.click(x + width / 2, y + height / 2);
+  await page.evaluate(() => {
+    const next = document.querySelector<HTMLElement>('[aria-label="Next preset"]')!;
+    next.click();
+    next.click();
+  });
+  // The preset's file comes from the plug-in, and the second click follows once it is shown.
+  await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('After');
+  await page.mouse.down({ clickCount: 2 });
+  await page.mouse.up({ clickCount: 2 });
+  await expect.poll(() => page.locator('.preset-name [role="status"]').textContent()).toBe('After *');
+  expect(await clock()).toEqual({ lfo1Mode: 1, lfo1Dot: 1 });
+  expect(await editor.plain('lfo1Rate')).toBeCloseTo(0.3, 5);
 });
 
 /** Controls with steps of their own, and how many steps each takes before it comes round to where it began. */

@@ -9,10 +9,10 @@ import { CycleWord, Stepper } from '../../controls/Stepper';
 import { Word } from '../../controls/Word';
 import { LFO_PATTERNS } from '../../params';
 import { DEFAULT_LFO, type Lfo, PAIR, type PairIndex } from '../../sound/lfo';
-import { setLfo, setLfoPattern, useChoice, useLfoShape, useSound } from '../../state';
+import { getSound, setLfo, setLfoPattern, soundLoads, useChoice, useLfoShape, useSound } from '../../state';
 import { tinted } from '../../theme/colours';
 import { wrap } from '../../util/numbers';
-import { CLOCK_FIELDS, clockOf, CLOCKS, rateText } from './clock';
+import { type Clock, CLOCK_FIELDS, clockOf, CLOCKS, rateText } from './clock';
 import { lfoColour, LfoWave } from './LfoWave';
 import './lfos.css';
 
@@ -35,13 +35,32 @@ function fieldSlider({ index, lfo }: BandProps, field: 'rate' | 'phase' | 'slew'
   };
 }
 
+/** The clock that the latest click on a rate stepped away from, for the double click that it may begin. */
+let steppedFrom: { index: PairIndex; fields: Pick<Lfo, 'mode' | 'dot'>; stepped: Clock; loads: number } | undefined;
+
+/**
+ * A double click on a rate is a click, which steps the clock, and a second click, which sets the rate and puts the
+ * clock back, so that the two leave the clock as it was. A sound loaded between them keeps its own clock.
+ */
+function clickRate(index: PairIndex, clicks: number) {
+  const { mode, dot } = getSound().lfos[index];
+  const clock = clockOf({ mode, dot });
+  if (clicks === 1) {
+    const stepped = CLOCKS[wrap(CLOCKS.indexOf(clock) + 1, CLOCKS.length)]!;
+    steppedFrom = { index, fields: { mode, dot }, stepped, loads: soundLoads() };
+    return setLfo(index, CLOCK_FIELDS[stepped]);
+  }
+  const from = steppedFrom;
+  steppedFrom = undefined;
+  if (clicks !== 2) return;
+  const back = from?.index === index && from.stepped === clock && from.loads === soundLoads();
+  setLfo(index, { ...(back ? from.fields : {}), rate: DEFAULT_LFO.rate });
+}
+
 function Rate(band: BandProps) {
   const { index, lfo } = band;
   const clock = clockOf(lfo);
   const stepClock = () => setLfo(index, CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + 1, CLOCKS.length)]!]);
-  // A double click is a click that has stepped the clock, and then the second click, which sets the rate.
-  const clickRate = (clicks: number) =>
-    clicks === 1 ? stepClock() : clicks === 2 && setLfo(index, { rate: DEFAULT_LFO.rate });
   const word = (
     <Word className="knob-door" tip="lfo.clock" aria-label={`LFO ${index + 1} clock: ${clock}`} onClick={stepClock}>
       {clock}
@@ -53,7 +72,7 @@ function Rate(band: BandProps) {
       name={word}
       tip={clock === 'Sync' || clock === 'Dotted' ? 'lfo.division' : 'lfo.rate'}
       text={rateText(lfo.rate, clock)}
-      onClick={clickRate}
+      onClick={(clicks) => clickRate(index, clicks)}
       onReset={undefined}
     />
   );
