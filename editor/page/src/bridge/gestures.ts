@@ -12,6 +12,10 @@ let run: { control: unknown; timer: ReturnType<typeof setTimeout> } | undefined;
 /** The control whose step is running, before its first edit has opened the run's hold. */
 let stepping: unknown;
 let flushHook = () => {};
+/** The key held down, other than a modifier, and where: a run of steps there lasts until it is let go. */
+let keyHeld: { key: string; target: EventTarget | null } | undefined;
+
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 
 /** Sets what must reach the plug-in before a hold begins or ends. */
 export function setFlushHook(hook: () => void): void {
@@ -36,6 +40,14 @@ export function endStepRun(): void {
   setHold(false);
 }
 
+/** Ends the run once its steps have paused, unless a key held down on its control still waits to repeat. */
+function endStepRunAfterPause(): void {
+  const control = run?.control as Partial<Node> | undefined;
+  if (keyHeld && control?.contains?.(keyHeld.target as Node))
+    run!.timer = setTimeout(endStepRunAfterPause, STEP_RUN_MS);
+  else endStepRun();
+}
+
 function runFramed<T>(edit: () => T): T {
   framed = true;
   try {
@@ -52,7 +64,7 @@ export function holdAroundEdit<T>(edit: () => T): T {
     // The first edit of a step opens the run's hold; the run's timer closes it.
     if (!run) {
       setHold(true);
-      run = { control: stepping, timer: setTimeout(endStepRun, STEP_RUN_MS) };
+      run = { control: stepping, timer: setTimeout(endStepRunAfterPause, STEP_RUN_MS) };
     }
     return runFramed(edit);
   }
@@ -79,7 +91,7 @@ export function holdAroundStep(control: unknown, edit: () => void): void {
     stepping = undefined;
     if (run) {
       clearTimeout(run.timer);
-      run.timer = setTimeout(endStepRun, STEP_RUN_MS);
+      run.timer = setTimeout(endStepRunAfterPause, STEP_RUN_MS);
     }
   }
 }
@@ -98,7 +110,11 @@ export function watchGestures(): void {
   window.addEventListener('pointerdown', begin, true);
   window.addEventListener('pointerup', end, true);
   window.addEventListener('pointercancel', end, true);
+  // A held key repeats only after a pause longer than a run's, which must not split its steps in two.
+  window.addEventListener('keydown', ({ key, target }) => MODIFIERS.has(key) || (keyHeld = { key, target }), true);
+  window.addEventListener('keyup', ({ key }) => key === keyHeld?.key && (keyHeld = undefined), true);
   window.addEventListener('blur', () => {
+    keyHeld = undefined;
     end();
     endStepRun();
   });

@@ -196,12 +196,17 @@ test('a click on an LFO rate stays apart from a drag after it and from a sound l
 const STEPPED: [
   name: string,
   find: (editor: Editor) => Locator,
-  kinds: ('key' | 'wheel' | 'keyed click')[],
+  kinds: ('key' | 'held key' | 'wheel' | 'keyed click')[],
   times: number,
 ][] = [
-  ['knob', (editor) => slider(editor, 'Fold'), ['key', 'wheel'], 10],
-  ['bar', (editor) => tipped(editor, 'fx.space').and(editor.page.getByRole('slider')), ['key', 'wheel'], 10],
-  ['readout', (editor) => slider(editor, 'LFO 1 phase'), ['key', 'wheel'], 10],
+  ['knob', (editor) => slider(editor, 'Fold'), ['key', 'held key', 'wheel'], 10],
+  [
+    'bar',
+    (editor) => tipped(editor, 'fx.space').and(editor.page.getByRole('slider')),
+    ['key', 'held key', 'wheel'],
+    10,
+  ],
+  ['readout', (editor) => slider(editor, 'LFO 1 phase'), ['key', 'held key', 'wheel'], 10],
   ['stepper', (editor) => editor.button('Bend forward'), ['keyed click'], 10],
   ['word', (editor) => editor.page.locator('.lfo-pattern').first(), ['keyed click', 'wheel'], 3],
 ];

@@ -72,10 +72,12 @@ test('a row turned to nothing by the wheel stays; dragged to nothing it goes', a
   expect(await slot(editor, 1)).toEqual([0, 0, 0]);
 });
 
-test('ten arrow keys on a cable row are one undo step, as ten wheel notches are', async ({ editor }) => {
+test('ten arrow keys on a cable row, pressed or held, are one undo step, as ten wheel notches are', async ({
+  editor,
+}) => {
   await turnTo(editor, { mod: [{ slot: 1, source: 'key', target: 'FM', amount: 0.2 }] });
   const row = cableRow(editor, 'KEY to FM');
-  for (const kind of ['key', 'wheel'] as const) {
+  for (const kind of ['key', 'held key', 'wheel'] as const) {
     await stepRun(row, kind);
     expect(await slot(editor, 1)).toEqual(near([12, 5, 0.3]));
     await editor.button('Undo').click();

@@ -281,21 +281,30 @@ export class Editor {
 
 /**
  * Steps a control again and again, 20 ms apart by the page's own clock, which no busy machine can stretch past the
- * page's timer that ends a run of steps: arrow keys, wheel notches, or keyed clicks of a word or an arrow.
+ * page's timer that ends a run of steps: arrow keys, wheel notches, or keyed clicks of a word or an arrow. A held key
+ * is pressed once, waits out a keyboard's repeat delay, longer than that timer, and then repeats.
  */
-export async function stepRun(control: Locator, kind: 'key' | 'wheel' | 'keyed click', times = 10): Promise<void> {
+export async function stepRun(
+  control: Locator,
+  kind: 'key' | 'held key' | 'wheel' | 'keyed click',
+  times = 10,
+): Promise<void> {
   await control.evaluate(
     async (element: HTMLElement, { kind, times }) => {
-      const events = {
-        key: () => new KeyboardEvent('keydown', { key: 'ArrowUp', bubbles: true, cancelable: true }),
-        wheel: () => new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true }),
+      const key = (type: string, repeat = false) =>
+        element.dispatchEvent(new KeyboardEvent(type, { key: 'ArrowUp', repeat, bubbles: true, cancelable: true }));
+      const steps = {
+        key: () => key('keydown') && key('keyup'),
+        'held key': (step: number) => key('keydown', step > 0),
+        wheel: () => element.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })),
+        // A click that no pointer made has no count, as one from the keyboard.
+        'keyed click': () => element.click(),
       };
       for (let step = 0; step < times; step++) {
-        // A click that no pointer made has no count, as one from the keyboard.
-        if (kind === 'keyed click') element.click();
-        else element.dispatchEvent(events[kind]());
-        await new Promise((resolve) => setTimeout(resolve, 20));
+        steps[kind](step);
+        await new Promise((resolve) => setTimeout(resolve, kind === 'held key' && step === 0 ? 500 : 20));
       }
+      if (kind === 'held key') key('keyup');
     },
     { kind, times },
   );
