@@ -443,7 +443,13 @@ test('the moving background starts once the plate shows the sound, draws, and re
       window.draws++;
       drawElements.apply(this, call);
     };`);
+  // The plug-in's first answer is lost, so that the page waits for the sound, fonts and all drawn, until its retry.
+  editor.lose = ({ name }) => name === '__ready';
   await page.reload();
+  await page.locator('.plate[data-held]').waitFor();
+  await page.evaluate('document.fonts.ready.then(() => new Promise((done) => setTimeout(done, 500)))');
+  editor.lose = () => false;
+  await editor.letTimePass();
   await expect.poll(() => page.evaluate('draws')).toBeGreaterThan(0);
   expect(await page.evaluate('soundShownAtStart')).toBe(true);
   const drawsInASecond = 'draws = 0, new Promise((done) => setTimeout(() => done(draws), 1000))';
