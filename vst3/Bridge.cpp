@@ -28,6 +28,7 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
       mainThread_(platform::currentThreadNumber()),
       outputEvents_(paramCount_),
       superseded_(paramCount_),
+      flushed_(paramCount_),
       valuesForSave_(paramCount_),
       flushEvents_(paramCount_) {}
 
@@ -48,6 +49,14 @@ std::uint64_t Bridge::addValuesForSave(InputEvents& events, std::uint64_t carrie
             if (const auto value = valuesForSave_[id].take()) add(id, *value);
     });
     return wanted;
+}
+
+void Bridge::addValuesFlushedSince(InputEvents& events, std::uint64_t flushesMade) const {
+    if (flushesMade_.load() == flushesMade) return;
+    events.addLast([&](const auto& add) {
+        for (clap_id id = 0; id < paramCount_; ++id)
+            if (flushed_[id].byFlush.load() > flushesMade) add(id, flushed_[id].value.load());
+    });
 }
 
 void Bridge::noteBufferDone() {
@@ -113,8 +122,7 @@ void Bridge::deliverShownValues(Lock& lock) {
         for (MarkedValue<double>& value : valuesForSave_) value.drop();
         if (!collectUndelivered(true)) return;
     }
-    const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list)) markDelivered(lastSerial_);
+    if (flushBetweenBuffers()) markDelivered(lastSerial_);
 }
 
 bool Bridge::waitForValuesTaken(std::uint64_t request) const {
@@ -230,7 +238,28 @@ void Bridge::idle() {
 void Bridge::flushIfStopped() {
     collectUndelivered(false);
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list)) markDelivered(lastSerial_);
+    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); }))
+        markDelivered(lastSerial_);
+}
+
+bool Bridge::flushBetweenBuffers() {
+    const OutputEvents::Receiver receiver(outputEvents_, nullptr);
+    return clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); });
+}
+
+// With the instrument held for the flush of `flushEvents_`.
+void Bridge::noteValuesFlushed() {
+    const std::uint64_t flush = flushesMade_.load() + 1;
+    const clap_input_events_t& list = flushEvents_.list();
+    for (std::uint32_t index = 0; index < list.size(&list); ++index) {
+        const clap_event_header_t* header = list.get(&list, index);
+        if (header->type != CLAP_EVENT_PARAM_VALUE) continue;
+        const auto& event = *reinterpret_cast<const clap_event_param_value_t*>(header);
+        if (event.param_id >= paramCount_) continue;
+        flushed_[event.param_id].value.store(event.value);
+        flushed_[event.param_id].byFlush.store(flush);
+    }
+    flushesMade_.store(flush);
 }
 
 // From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy.

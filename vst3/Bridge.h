@@ -35,6 +35,11 @@ public:
     // Adds the values that a save waits for to a buffer's events, after what the host queued before them, and gives
     // the request that they answer; `carried` is the one that the events hold already.
     std::uint64_t addValuesForSave(InputEvents& events, std::uint64_t carried);
+    // Another thread's flush may write values straight into the instrument between reading a buffer's events and
+    // rendering it. `flushesMade` is read before the events, and once the instrument is held for them the values of
+    // the flushes since are added after them, so that the host's older copies do not take them back.
+    std::uint64_t flushesMade() const { return flushesMade_.load(); }
+    void addValuesFlushedSince(InputEvents& events, std::uint64_t flushesMade) const;
     // The instrument has taken the events of a buffer, and with them the values of this request.
     void noteValuesTaken(std::uint64_t request) { valuesTaken_.store(request); }
     void noteBufferDone();
@@ -83,6 +88,8 @@ private:
     bool isCarried(const Announced& announced) const;
     bool collectUndelivered(bool carriedToo);
     void flushIfStopped();
+    bool flushBetweenBuffers();
+    void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
 
     void reportToHost(Vst::IComponentHandler& handler);
@@ -95,6 +102,15 @@ private:
     Shared<std::int64_t> lastBufferDone_;  // in the clock's ticks
     Shared<std::uint64_t> lastProcessingThread_;
     std::vector<Superseded> superseded_;
+
+    // What the flushes of other threads wrote into the instrument, and which flush it was. Written and read only with
+    // the instrument held.
+    struct Flushed {
+        Shared<double> value;
+        Shared<std::uint64_t> byFlush;
+    };
+    std::vector<Flushed> flushed_;
+    Shared<std::uint64_t> flushesMade_;
 
     // A save's values on their way to the thread that processes.
     std::vector<MarkedValue<double>> valuesForSave_;

@@ -112,9 +112,10 @@ void ClapInstance::stopProcessing() {
     run_ = Run::Stopped;
 }
 
-bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out) {
+bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
+                                  const WhileHeld& whileHeld) {
     if (!holdIfStopped()) return false;
-    flushHeld(in, out);
+    flush(in, out, Run::Stopped, whileHeld);
     return true;
 }
 
@@ -123,10 +124,11 @@ bool ClapInstance::holdIfStopped() {
     return run_.compare_exchange_strong(seen, Run::Flushing);
 }
 
-bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out) {
-    if (flushIfStopped(in, out)) return true;
-    if (!claim(Run::Processing)) return flushIfStopped(in, out);
-    flush(in, out, Run::Processing);
+bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
+                                       const WhileHeld& whileHeld) {
+    if (flushIfStopped(in, out, whileHeld)) return true;
+    if (!claim(Run::Processing)) return flushIfStopped(in, out, whileHeld);
+    flush(in, out, Run::Processing, whileHeld);
     return true;
 }
 
@@ -145,7 +147,9 @@ void ClapInstance::waitWhileHeld() const {
 }
 
 // A stop that came meanwhile is made here, on whichever thread flushed, while the instrument is still held.
-void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after) {
+void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after,
+                         const WhileHeld& whileHeld) {
+    if (whileHeld) whileHeld();
     params_->flush(plugin_, &in, &out);
     holdsEnded_.store(holdsEnded_.load() + 1);
     if (Run seen = Run::Flushing; run_.compare_exchange_strong(seen, after)) return;

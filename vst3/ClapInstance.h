@@ -50,14 +50,18 @@ public:
     bool isStopped() const { return run_.load() == Run::Stopped; }
     bool isRendering() const { return run_.load() == Run::Rendering; }
 
-    // Exchanges events with the instrument, unless it is processing and does so by itself. The thread that processes
-    // holds the instrument first, and then may change the events before it flushes them.
-    bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out);
+    // Exchanges events with the instrument, unless it is processing and does so by itself. `whileHeld` runs first, once
+    // the instrument is held. The thread that processes holds the instrument first, and then may change the events
+    // before it flushes them.
+    using WhileHeld = std::function<void()>;
+    bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
+                        const WhileHeld& whileHeld = nullptr);
     bool holdIfStopped();
     void flushHeld(const clap_input_events_t& in, const clap_output_events_t& out) { flush(in, out, Run::Stopped); }
     // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
     // host may stop sending buffers without saying so. Waits for a buffer that is being rendered.
-    bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out);
+    bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
+                             const WhileHeld& whileHeld = nullptr);
     // Not for the thread that processes: returns once the buffer or the flush that held the instrument, if any, has
     // ended. The next one may have begun by then: a host that renders offline leaves no time between them.
     void waitWhileHeld() const;
@@ -77,7 +81,8 @@ private:
     static const void* hostExtension(const clap_host_t* host, const char* id);
     // Moves from `from` to `Flushing`, once no buffer is being rendered and no other flush is under way.
     bool claim(Run from);
-    void flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after);
+    void flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after,
+               const WhileHeld& whileHeld = nullptr);
 
     clap_host_t host_;
     Requests requests_;

@@ -120,9 +120,11 @@ tresult Processor::process(Vst::ProcessData& data) {
     // Values put off from an earlier buffer that were read before a load go before this buffer's are read, which
     // may have been queued after the load.
     const std::uint64_t loadsBegun = bridge_.loadsBegun();
+    const std::uint64_t flushesMade = bridge_.flushesMade();
     if (events_.list().size(&events_.list()) == 0 || bridge_.loadCameSince(loadsBeforeEvents_)) {
         events_.dropValuesIf([](clap_id, double) { return true; });
         loadsBeforeEvents_ = loadsBegun;
+        flushesBeforeEvents_ = flushesMade;
     }
     events_.read(data);
     events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
@@ -151,7 +153,7 @@ bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
         return true;
     }
     if (clap.beginRendering()) {
-        dropValuesBeforeLoad();
+        settleValues();
         render(data, channels, receiver.list);
         clap.endRendering();
         return true;
@@ -163,13 +165,17 @@ bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
 }
 
 void Processor::flushHeld(const clap_output_events_t& out) {
-    dropValuesBeforeLoad();
+    settleValues();
     bridge_.clap().flushHeld(events_.list(), out);
 }
 
-// Whatever the host queued before a load must not undo it.
-void Processor::dropValuesBeforeLoad() {
-    if (bridge_.loadCameSince(loadsBeforeEvents_)) events_.dropValuesIf([](clap_id, double) { return true; });
+// Whatever the host queued before a load or another thread's flush must not undo it. A load wins over everything
+// before it, and a flush's values are the newest of theirs.
+void Processor::settleValues() {
+    if (bridge_.loadCameSince(loadsBeforeEvents_))
+        events_.dropValuesIf([](clap_id, double) { return true; });
+    else
+        bridge_.addValuesFlushedSince(events_, flushesBeforeEvents_);
 }
 
 void Processor::render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out) {

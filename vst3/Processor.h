@@ -7,7 +7,8 @@ namespace virela::vst3 {
 // The plug-in's audio half: buses, state and buffers. `process` and `setProcessing` may come on the audio thread.
 class Processor : public Vst::IComponent, public Vst::IAudioProcessor, public Vst::IProcessContextRequirements {
 public:
-    explicit Processor(Bridge& bridge) : bridge_(bridge), events_(kMaxEventsPerBuffer, bridge.paramCount()) {}
+    // Room is kept for the values of a save and those of another thread's flush, both added after the host's.
+    explicit Processor(Bridge& bridge) : bridge_(bridge), events_(kMaxEventsPerBuffer, 2 * bridge.paramCount()) {}
 
     // IComponent
     tresult PLUGIN_API getControllerClassId(TUID) override { return kResultFalse; }
@@ -49,11 +50,13 @@ private:
     // With the instrument held for this buffer.
     void flushHeld(const clap_output_events_t& out);
     void render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out);
-    void dropValuesBeforeLoad();
+    void settleValues();
 
     Bridge& bridge_;
     InputEvents events_;
-    std::uint64_t loadsBeforeEvents_ = 0;  // when the oldest values of `events_` were read
+    // When the oldest values of `events_` were read.
+    std::uint64_t loadsBeforeEvents_ = 0;
+    std::uint64_t flushesBeforeEvents_ = 0;
     std::uint64_t saveRequestCarried_ = 0;
     double sampleRate_ = 44100.0;
     std::uint32_t maxFrames_ = 1024;

@@ -172,6 +172,70 @@ TEST(ThreadsVst3State, ALoadWinsOverTheBufferUnderWay) {
     }
 }
 
+// The notes of a buffer, which the host hands over after its automation. This host holds a buffer there, with the
+// automation read already, until it is let go.
+struct HeldNotes final : Lent<Vst::IEventList> {
+    std::atomic<bool> hold{true}, holding{false};
+
+    int32 PLUGIN_API getEventCount() override { return 1; }
+    tresult PLUGIN_API getEvent(int32, Vst::Event& event) override {
+        holding.store(true);
+        while (hold.load()) std::this_thread::yield();
+        event = {.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}};
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
+};
+
+void playWith(Vst3Rig& rig, Vst::IEventList& notes) {
+    std::vector<float> left(128), right(128);
+    float* channels[] = {left.data(), right.data()};
+    Vst::AudioBusBuffers output;
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.numSamples = 128;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputEvents = &notes;
+    data.inputParameterChanges = &rig.changes;
+    data.outputParameterChanges = &rig.reported;
+    EXPECT_EQ(rig.processor->process(data), kResultOk);
+    rig.changes.queues.clear();
+}
+
+// While no buffer is being rendered, an edit goes straight to the instrument. A buffer that had read the host's older
+// values by then, the first after an activation or a stop, must not take the edit back, nor let a save miss it.
+TEST(ThreadsVst3State, AnEditOutlastsTheOlderValuesOfTheFirstBuffer) {
+    constexpr double kOlder = 0.25, kEdit = 0.75;
+    for (const bool stoppedBefore : {false, true}) {
+        SCOPED_TRACE(stoppedBefore ? "after a stop" : "after the activation");
+        Vst3Rig rig, reader;
+        rig.activate(48000, 128);
+        if (stoppedBefore) {
+            std::vector<float> left(128), right(128);
+            rig.process(left, right);
+            EXPECT_EQ(rig.processor->setProcessing(false), kResultOk);
+        }
+        rig.controller->setParamNormalized(kParamFold, kOlder);
+        rig.changes.add(kParamFold, 0, kOlder);
+        HeldNotes notes;
+        std::thread buffer([&] { playWith(rig, notes); });
+        while (!notes.holding.load()) std::this_thread::yield();
+        rig.controller->setParamNormalized(kParamFold, kEdit);
+        notes.hold.store(false);
+        buffer.join();
+        EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
+        EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
+
+        rig.changes.add(kParamFold, 0, kEdit);  // the host's copy of the edit comes with the next buffer
+        std::vector<float> left(128), right(128);
+        for (int next = 0; next < 3; ++next) rig.process(left, right);
+        EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
+        EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
+    }
+}
+
 // The values that the instrument reports, which the host takes while the buffer is being rendered. This host holds a
 // buffer there until it is let go.
 struct HeldReports final : Lent<Vst::IParameterChanges> {
