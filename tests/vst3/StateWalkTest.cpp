@@ -38,8 +38,10 @@ public:
         thread_.join();
     }
 
-    void queue(Vst::ParamID id, double value) {
+    // Tells the controller of an edit and queues it for the next buffer, as one step that no buffer begins within.
+    void edit(Vst::IEditController& controller, Vst::ParamID id, double value) {
         const std::lock_guard lock(mutex_);
+        controller.setParamNormalized(id, value);
         queued_.emplace_back(id, value);
     }
     // Returns once no buffer is under way, and until `resume` none begins.
@@ -136,6 +138,7 @@ public:
             {"load on another thread", [this] { loadElsewhere(); }},
             {"load while a save waits", [this] { loadDuringSave(); }},
             {"stop processing while a save waits", [this] { stopDuringSave(); }},
+            {"deactivate, save, activate", [this] { deactivateAndSave(); }},
             {"switch pacing", [this] { audio_->setRealTime(std::bernoulli_distribution(0.5)(random_)); }},
         };
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
@@ -155,8 +158,7 @@ private:
     void edit() {
         const Vst::ParamID id = kKnown[std::uniform_int_distribution<std::size_t>(0, std::size(kKnown) - 1)(random_)];
         const double value = pick();
-        rig_.controller->setParamNormalized(id, value);
-        audio_->queue(id, value);
+        audio_->edit(*rig_.controller, id, value);
         known_[id] = value;
     }
 
@@ -172,8 +174,7 @@ private:
         for (std::uint32_t turn = 0; !blocked && !finished.load(); ++turn) {
             const Vst::ParamID id = kMeanwhile[turn % std::size(kMeanwhile)];
             const double value = (turn % 97) / 97.0;
-            rig_.controller->setParamNormalized(id, value);
-            audio_->queue(id, value);
+            audio_->edit(*rig_.controller, id, value);
             if (turn % 3 == 0) rig_.host.loop->turn();
             std::this_thread::yield();
         }
@@ -241,6 +242,19 @@ private:
         saver.join();
         audio_->resume();  // the next buffer starts processing again
         expectHolds(state, known_, "a save during a stop");
+    }
+
+    void deactivateAndSave() {
+        audio_->pause();
+        EXPECT_EQ(rig_.processor->setProcessing(false), kResultOk);
+        EXPECT_EQ(rig_.component->setActive(false), kResultOk);
+        edit();  // the instrument takes it at once
+        std::string state;
+        whileMainThreadWorks([&] { state = rig_.saveState(); });
+        EXPECT_EQ(rig_.component->setActive(true), kResultOk);
+        EXPECT_EQ(rig_.processor->setProcessing(true), kResultOk);
+        audio_->resume();
+        expectHolds(state, known_, "inactive");
     }
 
     bool holds(const std::string& state, const Values& values) {
