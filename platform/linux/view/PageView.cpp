@@ -1,6 +1,9 @@
 #include "platform/linux/view/PageView.h"
 
+#include <filesystem>
 #include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/linux/view/Signals.h"
@@ -16,10 +19,24 @@ constexpr guint kHangPatienceSeconds = 10;
 // The page passes keys on to the host only where it finds this object.
 constexpr char kEmbeddingMarker[] = "window.chrome=window.chrome||{webview:{}};";
 
+// Whether the machine has a graphics device to draw with. Without one, the GL that WebKit draws and composites the
+// page with is a software renderer, which spends more than a core on the plate's frames and most of the editor's start.
+bool hasGraphicsDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (std::string_view(entry.path().filename().native()).starts_with("renderD")) return true;
+    return false;
+}
+
 }  // namespace
 
 PageView::PageView(const WebViewSettings& settings, Sender send) : send_(std::move(send)) {
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(createContext(settings.userDataFolder)));
+
+    // Painting the page straight into the window costs a fraction of that.
+    if (!hasGraphicsDevice())
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     const GdkRGBA black{0.0, 0.0, 0.0, 1.0};
     webkit_web_view_set_background_color(view_, &black);
