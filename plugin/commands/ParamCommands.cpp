@@ -58,7 +58,6 @@ void ParamCommands::runCommand(std::string_view name, double value) {
     if (name == "__lineRoll") return rollLine(value >= 1.5);
     if (name == "__lineStep") return editLineStep(value);
     if (name == "__lineStart") return startLine(value);
-    // This note is all that "__sideEdit" asks for: it keeps an edit that only a morph side shows from being reverted.
     core_.undo.noteUndoableChange(Change::Other);
     applySettingCommand(core_, name, value);
 }

@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kMaxUndoEntries = 64;
 constexpr std::chrono::milliseconds kCoalescingWindow{200};
 
-bool sameValues(const ParamValues& a, const ParamValues& b) {
-    return std::ranges::all_of(
-        paramSpecs, [&](const ParamSpec& spec) { return isSameParamValue(spec.id, a[spec.id], b[spec.id]); });
-}
-
 }  // namespace
 
 UndoHistory::UndoHistory(const HostProxy& host, PageLink* const& page, SynthEngine& engine, HostParams& hostParams,
@@ -164,7 +159,7 @@ void UndoHistory::onMainThread() {
 void UndoHistory::openEntry() {
     commitUndoableChange();
     Record before{state_.captureStateBlob()};
-    entry_ = Entry{.openBefore = std::move(before), .undoBaseline = liveValues(engine_)};
+    entry_ = Entry{.openBefore = std::move(before), .undoBaseline = captureHeardSound(engine_)};
     hostParams_.clearTouched();
 }
 
@@ -180,11 +175,11 @@ void UndoHistory::settlePendingEdit() {
     checkPendingDirty();
 }
 
-// A knob that comes back to where it was has still moved the morph sides, and is off by a rounding error. Reloading
-// makes the return exact.
+// A knob that comes back to where it was has still moved the morph sides, and is off by a rounding error, or has left
+// a live value that both sides play over. Reloading makes the return exact.
 void UndoHistory::revertIfUnchanged() {
     if (!entry_ || !entry_->changed || !entry_->pageEdited || !entry_->undoBaseline) return;
-    if (!sameValues(*entry_->undoBaseline, liveValues(engine_))) return;
+    if (!soundsTheSame(*entry_->undoBaseline, captureHeardSound(engine_))) return;
     if (stateDiffersFromEntry()) {
         const StateBlob before = std::move(entry_->openBefore.blob);
         entry_.reset();

@@ -8,6 +8,7 @@
 #include "model/Parameters.h"
 #include "plugin/PageLink.h"
 #include "plugin/state/StateBlob.h"
+#include "plugin/undo/HeardSound.h"
 
 namespace virela {
 
@@ -24,7 +25,7 @@ public:
     using Clock = std::function<Time()>;
 
     enum class Step { Undo, Redo };
-    // An entry that holds only parameter changes is dropped when the values come back to where they were.
+    // An entry that holds only parameter changes is dropped when the sound comes back to where it was.
     enum class Change { ParameterOnly, Other };
 
     UndoHistory(const HostProxy& host, PageLink* const& page, SynthEngine& engine, HostParams& hostParams,
@@ -72,7 +73,7 @@ private:
 
     struct Entry {
         Record openBefore;
-        std::optional<ParamValues> undoBaseline;  // dropped at the first change that the values do not show
+        std::optional<HeardSound> undoBaseline;  // dropped at the first change that the sound does not show
         bool changed = false;
         bool pageEdited = false;
     };

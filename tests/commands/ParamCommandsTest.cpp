@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "tests/commands/PageRig.h"
 
 namespace virela::test {
@@ -61,6 +64,45 @@ TEST(PageEdits, AGestureThatComesBackLeavesNoStepUnlessItHoldsACommand) {
         rig.say("fold", before);
         rig.say("__hold", 0);
         EXPECT_EQ(rig.canUndo(), withCommand);
+    }
+}
+
+// With both sides held and the fader between them, the page shows their blend, and an edit there moves both sides so
+// that the blend gives the edited value. The live value that the sides play over counts for nothing.
+TEST(PageEdits, AMorphedKnobThatComesBackLeavesAStepOnlyWhenASideMoved) {
+    const struct {
+        ParamId param;
+        double plain;
+        bool sidesMove;  // the top of the range clamps one side, and the way back leaves both at the blend
+    } cases[] = {{kParamAttack, 0.5, false}, {kParamCutoffA, 9000.0, false}, {kParamSustain, 1.0, true}};
+    for (const auto& [param, plain, sidesMove] : cases) {
+        SCOPED_TRACE(paramKeys[param]);
+        PageRig rig;
+        rig.send(hosting::paramEvent(kParamCrossfader, 0.5));
+        rig.play();
+        // Exactly, as the saved state holds them.
+        const auto sideValues = [&] {
+            const JsonPtr document = rig.stateDocument();
+            const auto exact = [&](const char* side) {
+                const cJSON* copies = jsonMember(jsonMember(document.get(), side), "__exact");
+                return std::string(jsonString(jsonMember(copies, paramKeys[param])).value_or(""));
+            };
+            return std::pair{exact("snapshotADsp"), exact("snapshotBDsp")};
+        };
+        const auto sidesBefore = sideValues();
+        const double a = std::stod(sidesBefore.first), b = std::stod(sidesBefore.second);
+        const double blend = isLogScaledParam(param) ? std::sqrt(a * b) : (a + b) / 2;
+        ASSERT_NE(rig.value(param), paramToNormalized(param, blend));
+
+        rig.say("__hold", 1);
+        for (const double value : {plain, blend}) rig.say(paramKeys[param], paramToNormalized(param, value));
+        rig.say("__hold", 0);
+        EXPECT_EQ(rig.canUndo(), sidesMove);
+        if (sidesMove) {
+            EXPECT_NE(sideValues(), sidesBefore);
+            rig.say("__undo", 1);
+        }
+        EXPECT_EQ(sideValues(), sidesBefore);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plugin/undo/StateComparison.h"
 #include "tests/plugin/CoreRig.h"
 #include "tests/support/SavedData.h"
@@ -102,9 +104,10 @@ TEST_F(Undo, RedoIsOfferedOnlyWhileItCanStep) {
 TEST_F(Undo, AKnobThatReturnsLeavesNoStepAndNoTrace) {
     rig.engine().setParam(kParamCrossfader, 0.5);
     const std::string before = rig.save();
-    const double cutoff = rig.param(kParamCutoffA);
+    // What plays, and what the page shows and sends back: the blend of the sides, which moves by equal ratios.
+    const double cutoff = std::sqrt(rig.side(kSideA).value[kParamCutoffA] * rig.side(kSideB).value[kParamCutoffA]);
     rig.gesture([&] {
-        rig.turnKnob(kParamCutoffA, 19000.0);
+        rig.turnKnob(kParamCutoffA, 12000.0);  // short of where either side would stop at the top
         rig.turnKnob(kParamCutoffA, cutoff + 0.001);
     });
     EXPECT_TRUE(stateBlobsEqual(rig.save(), before));

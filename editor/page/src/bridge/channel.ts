@@ -7,7 +7,7 @@ type LaneSetting = 'Enabled' | 'TriggerKey' | 'Delay' | 'DelayMul' | 'RunMode' |
 /** Commands whose value is a number; a flag is 1 or 0. */
 // prettier-ignore
 export type NumberCommand =
-  | '__ready' | '__hold' | '__undo' | '__redo' | '__keyboard' | '__hostKeyDown' | '__hostKeyUp' | '__sideEdit'
+  | '__ready' | '__hold' | '__undo' | '__redo' | '__keyboard' | '__hostKeyDown' | '__hostKeyUp'
   | '__ratioLock' | '__glideMode' | '__envFeel' | `__filterLock${'A' | 'B'}` | `__lfo${1 | 2}Enabled`
   | `__seq${LaneSetting}_${Digit}` | '__seqTarget_1' | '__seqRatioMode' | '__seqRankEncoded' | '__seqAbsDegrees'
   | `__snapshotClear_${'A' | 'B'}` | '__listTunings' | '__clearTuning' | '__chooseSample'

@@ -22,7 +22,4 @@ export function sendParamToPlugin(key: ParamKey, wire: Wire, shown?: Wire): void
   if (sameWire(wire, morphed ? shown : held)) return;
   recordWire(key, wire);
   postToPlugin(key, wire);
-  // The plug-in drops a gesture that leaves every parameter as it was. An edit of a morphed value can do just that
-  // and still change a side, so it is marked as a change of more than parameters.
-  if (morphed) postToPlugin('__sideEdit', 1);
 }
