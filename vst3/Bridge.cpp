@@ -112,22 +112,21 @@ void Bridge::deliverShownValues(Lock& lock) {
         const std::uint64_t request = ++lastRequest_;
         valuesWanted_.store(request);
         lock.unlock();
-        const bool taken = waitForValuesTaken(request);
+        const bool taken = waitForValuesTaken(request, upToSerial);
         lock.lock();
         if (taken) {
             markDelivered(upToSerial);
             return;
         }
-        // No late buffer may bring them in after the flush, which a newer value may have followed by then.
-        for (MarkedValue<double>& value : valuesForSave_) value.drop();
         if (!collectUndelivered(true)) return;
     }
     if (flushBetweenBuffers()) markDelivered(lastSerial_);
 }
 
-bool Bridge::waitForValuesTaken(std::uint64_t request) const {
+// Another thread's flush may bring the values in first, and then no buffer is needed.
+bool Bridge::waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const {
     const Clock::time_point giveUp = Clock::now() + kLongestSaveWait;
-    while (valuesTaken_.load() < request) {
+    while (valuesTaken_.load() < request && deliveredThrough_.load() < upToSerial) {
         const Clock::time_point now = Clock::now();
         const Clock::duration sinceBuffer(now.time_since_epoch().count() - lastBufferDone_.load());
         if (clap_.isStopped() || now > giveUp || (sinceBuffer > kBuffersStoppedAfter && !clap_.isRendering()))
@@ -247,8 +246,10 @@ bool Bridge::flushBetweenBuffers() {
     return clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); });
 }
 
-// With the instrument held for the flush of `flushEvents_`.
+// With the instrument held for the flush of `flushEvents_`. A flush brings in every value that is shown, so those left
+// for a save's buffer are old now: a newer value may follow them by the time that buffer comes.
 void Bridge::noteValuesFlushed() {
+    for (MarkedValue<double>& value : valuesForSave_) value.drop();
     const std::uint64_t flush = flushesMade_.load() + 1;
     const clap_input_events_t& list = flushEvents_.list();
     for (std::uint32_t index = 0; index < list.size(&list); ++index) {
@@ -262,10 +263,17 @@ void Bridge::noteValuesFlushed() {
     flushesMade_.store(flush);
 }
 
-// From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy.
+// From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy. The
+// buffer under way and the one after it may also bring what the host queued before, which is older than what the
+// instrument has now, as after a load.
 void Bridge::markDelivered(std::uint64_t upToSerial) {
-    for (auto& [id, announced] : announced_)
-        if (announced.serial <= upToSerial) announced.delivered = true;
+    const std::uint64_t buffersDone = buffersDone_.load();
+    for (auto& [id, announced] : announced_) {
+        if (announced.serial > upToSerial || std::exchange(announced.delivered, true)) continue;
+        for (const double earlier : announced.earlier)
+            supersede(superseded_[id], static_cast<float>(earlier), buffersDone);
+    }
+    if (upToSerial > deliveredThrough_.load()) deliveredThrough_.store(upToSerial);
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {

@@ -81,7 +81,7 @@ private:
 
     // The rest holds the lock.
     void deliverShownValues(Lock& lock);
-    bool waitForValuesTaken(std::uint64_t request) const;
+    bool waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const;
     void supersedeAnnouncedValues();
     void loadFinished(bool loaded);
     static void supersede(Superseded& superseded, float value, std::uint64_t buffersDone);
@@ -115,6 +115,7 @@ private:
     // A save's values on their way to the thread that processes.
     std::vector<MarkedValue<double>> valuesForSave_;
     Shared<std::uint64_t> valuesWanted_, valuesTaken_;
+    Shared<std::uint64_t> deliveredThrough_;  // every value announced up to this serial is in the instrument
 
     // Sequentially consistent, see `loadCameSince`.
     std::atomic<std::uint64_t> loadsBegun_{0};

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "tests/support/Rig.h"
@@ -172,6 +174,39 @@ TEST(ThreadsVst3State, ALoadWinsOverTheBufferUnderWay) {
     }
 }
 
+// A save on another thread waits for the next buffer to bring in the value it found, while the host saves on the thread
+// that processes, which flushes it in at once. The value left for that buffer is old by the time it comes, and must not
+// take back the edit that the host passes on with it.
+TEST(ThreadsVst3State, AValueLeftForAWaitingSaveOutlivesNoLaterEdit) {
+    constexpr int kTries = 5;
+    constexpr double kFound = 0.25, kLater = 0.75;
+    for (int attempt = 0; attempt < kTries && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        Vst3Rig rig, reader;
+        std::vector<float> left(128), right(128);
+        rig.activate(48000, 128);
+        rig.process(left, right);
+        rig.controller->setParamNormalized(kParamFold, kFound);  // which no buffer carries
+        std::string waited;
+        std::thread saver([&] { waited = rig.saveState(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // most often, the save waits by then
+        const std::string direct = rig.saveState();
+        rig.controller->setParamNormalized(kParamFold, kLater);
+        rig.changes.add(kParamFold, 0, kLater);
+        rig.process(left, right);
+        saver.join();
+        EXPECT_EQ(foldOf(reader, direct), kFound);
+        const double saved = foldOf(reader, waited);
+        EXPECT_TRUE(saved == kFound || saved == kLater) << saved;  // the edit before it, or a later one
+        for (int next = 0; next < 3; ++next) {
+            rig.process(left, right);
+            rig.host.loop->turn();
+        }
+        EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kLater);
+        EXPECT_EQ(foldOf(reader, rig.saveState()), kLater);
+    }
+}
+
 // The notes of a buffer, which the host hands over after its automation. This host holds a buffer there, with the
 // automation read already, until it is let go.
 struct HeldNotes final : Lent<Vst::IEventList> {
@@ -204,35 +239,43 @@ void playWith(Vst3Rig& rig, Vst::IEventList& notes) {
     rig.changes.queues.clear();
 }
 
-// While no buffer is being rendered, an edit goes straight to the instrument. A buffer that had read the host's older
-// values by then, the first after an activation or a stop, must not take the edit back, nor let a save miss it.
+// While no buffer is being rendered, an edit goes straight to the instrument. The first buffer after an activation or
+// a stop may still carry the host's older value, read before the edit or after it, and must neither take the edit back
+// nor let a save miss it.
 TEST(ThreadsVst3State, AnEditOutlastsTheOlderValuesOfTheFirstBuffer) {
     constexpr double kOlder = 0.25, kEdit = 0.75;
     for (const bool stoppedBefore : {false, true}) {
-        SCOPED_TRACE(stoppedBefore ? "after a stop" : "after the activation");
-        Vst3Rig rig, reader;
-        rig.activate(48000, 128);
-        if (stoppedBefore) {
+        for (const bool readBefore : {true, false}) {
+            SCOPED_TRACE(std::string(stoppedBefore ? "after a stop" : "after the activation") +
+                         (readBefore ? ", read before the edit" : ", read after it"));
+            Vst3Rig rig, reader;
             std::vector<float> left(128), right(128);
-            rig.process(left, right);
-            EXPECT_EQ(rig.processor->setProcessing(false), kResultOk);
-        }
-        rig.controller->setParamNormalized(kParamFold, kOlder);
-        rig.changes.add(kParamFold, 0, kOlder);
-        HeldNotes notes;
-        std::thread buffer([&] { playWith(rig, notes); });
-        while (!notes.holding.load()) std::this_thread::yield();
-        rig.controller->setParamNormalized(kParamFold, kEdit);
-        notes.hold.store(false);
-        buffer.join();
-        EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
-        EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
+            rig.activate(48000, 128);
+            if (stoppedBefore) {
+                rig.process(left, right);
+                EXPECT_EQ(rig.processor->setProcessing(false), kResultOk);
+            }
+            rig.controller->setParamNormalized(kParamFold, kOlder);
+            rig.changes.add(kParamFold, 0, kOlder);
+            if (readBefore) {
+                HeldNotes notes;
+                std::thread buffer([&] { playWith(rig, notes); });
+                while (!notes.holding.load()) std::this_thread::yield();
+                rig.controller->setParamNormalized(kParamFold, kEdit);
+                notes.hold.store(false);
+                buffer.join();
+            } else {
+                rig.controller->setParamNormalized(kParamFold, kEdit);
+                rig.process(left, right);
+            }
+            EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
+            EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
 
-        rig.changes.add(kParamFold, 0, kEdit);  // the host's copy of the edit comes with the next buffer
-        std::vector<float> left(128), right(128);
-        for (int next = 0; next < 3; ++next) rig.process(left, right);
-        EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
-        EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
+            rig.changes.add(kParamFold, 0, kEdit);  // the host's copy of the edit comes with the next buffer
+            for (int next = 0; next < 3; ++next) rig.process(left, right);
+            EXPECT_EQ(rig.controller->getParamNormalized(kParamFold), kEdit);
+            EXPECT_EQ(foldOf(reader, rig.saveState()), kEdit);
+        }
     }
 }
 
