@@ -37,6 +37,7 @@ void UndoHistory::endHold() {
     holdActive_ = false;
     lastChangeTime_ = now_();
     revertIfUnchanged();
+    forgetChangeThatLeftNothing();
     if (dirtyCheckPending_) host_.requestCallback();
     host_.requestParamFlush();
 }
@@ -188,6 +189,14 @@ void UndoHistory::revertIfUnchanged() {
     } else {
         entry_->changed = false;
     }
+    pushUndoState();
+}
+
+// A gesture's commands may each have said that they changed something and still have left the state as it was. Until
+// the entry is filed, Undo would be on offer for nothing and Redo withheld.
+void UndoHistory::forgetChangeThatLeftNothing() {
+    if (!entry_ || !entry_->changed || stateDiffersFromEntry()) return;
+    entry_->changed = entry_->openBefore.fromPatch = false;
     pushUndoState();
 }
 

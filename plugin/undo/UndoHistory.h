@@ -90,6 +90,7 @@ private:
     bool stateDiffersFromEntry();
     void settlePendingEdit();
     void revertIfUnchanged();
+    void forgetChangeThatLeftNothing();
     void checkPendingDirty();
     void loadStateBlob(const StateBlob& blob, Reload reason);
 

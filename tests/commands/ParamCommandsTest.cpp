@@ -106,6 +106,15 @@ TEST(PageEdits, AMorphedKnobThatComesBackLeavesAStepOnlyWhenASideMoved) {
     }
 }
 
+TEST(PageEdits, AGestureWhoseCommandsChangeNothingLeavesRedoOnOffer) {
+    PageRig rig;
+    rig.click("fold", 0.5);
+    rig.say("__undo", 1);
+    // The page sends a lock as it stands, or a side that it already holds, and so changes nothing.
+    rig.click("__filterLockA", 0);
+    EXPECT_TRUE(contains(rig.say("__ready", 0), "virelaSetUndoState(false,true)"));
+}
+
 TEST(PageEdits, UselessValuesChangeNothing) {
     PageRig rig;
     const std::string state = rig.plugin().saveState();
