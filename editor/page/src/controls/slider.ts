@@ -37,6 +37,8 @@ export function useSlider(slider: Slider) {
   const latest = useLatest(slider);
   // Whether the latest press became a drag, which the browser still reports as a click.
   const dragged = useRef(false);
+  // The browser counts every click in a row, drags among them; the user's count starts again after a drag.
+  const draggedClicks = useRef(0);
   const limit = (next: number) => (wraps ? next - Math.floor(next) : clampUnit(next));
   const step = slider.onStep ?? ((direction, fine) => onChange(limit(value + direction * wheelStep(fine))));
 
@@ -68,7 +70,9 @@ export function useSlider(slider: Slider) {
     },
     // The click acts at once, after the press's own hold has ended, so that it is an undo step of its own.
     onClick({ detail }: MouseEvent) {
-      if (!dragged.current) latest.current.onClick?.(Math.max(1, detail));
+      if (detail <= 1) draggedClicks.current = 0;
+      if (dragged.current) draggedClicks.current = detail;
+      else latest.current.onClick?.(Math.max(1, detail - draggedClicks.current));
     },
     onKeyDown(event: KeyboardEvent) {
       if (!stepByKey(event, step) && event.key === 'Enter') onClick?.(1);

@@ -144,6 +144,32 @@ test('a click on an LFO rate steps its clock at once, and each click and double 
   expect(await clock()).toEqual({ ...dragged, lfo1Mode: 1, lfo1Dot: 1 });
 });
 
+test('a click that ends a drag on an LFO rate is no click, and the next click counts from one', async ({ editor }) => {
+  const { page } = editor;
+  const rate = slider(editor, 'LFO 1 rate');
+  const clock = async () => pick(await editor.plains(), ['lfo1Rate', 'lfo1Mode', 'lfo1Dot']);
+  const before = await clock();
+  const [x, y] = await placeOn(rate, 0.5, 0.5);
+  // Within the double click time the browser counts the three presses as one run: 1, 2 and 3.
+  await page.mouse.click(x, y);
+  await page.mouse.down({ clickCount: 2 });
+  await page.mouse.move(x, y - 60 * ZOOM, { steps: 6 });
+  await page.mouse.up({ clickCount: 2 });
+  await page.mouse.move(x, y);
+  await page.mouse.down({ clickCount: 3 });
+  await page.mouse.up({ clickCount: 3 });
+  const dragged = before.lfo1Rate! + 0.2;
+  expect(await clock()).toEqual(near({ lfo1Rate: dragged, lfo1Mode: 2, lfo1Dot: 0 }, 2));
+  for (const expected of [
+    { lfo1Rate: dragged, lfo1Mode: 1, lfo1Dot: 1 },
+    { ...before, lfo1Mode: 1, lfo1Dot: 1 },
+    before,
+  ]) {
+    await editor.button('Undo').click();
+    expect(await clock()).toEqual(near(expected, 2));
+  }
+});
+
 test('a click on an LFO rate stays apart from a drag after it and from a sound loaded after it', async ({ editor }) => {
   const { page } = editor;
   const rate = slider(editor, 'LFO 1 rate');
