@@ -1,6 +1,8 @@
 // A seeded walk through what a user does, after each step of which the page must show what the plug-in plays.
+import type { Browser } from 'playwright-core';
 import { expect } from 'vitest';
 import generated from '../../src/generated/parameters.json';
+import { clockOf } from '../../src/modules/lfos/clock';
 import {
   CONTROL_KEYS,
   type ControlKey,
@@ -8,6 +10,7 @@ import {
   isFilterLock,
   isParamKey,
   knobParams,
+  LFO_PATTERNS,
   paramByWire,
   plainToControl,
   valueText,
@@ -17,51 +20,88 @@ import { writeTavroFile } from '../../src/preset/write';
 import { oscillatorOf, sourceName, targetName } from '../../src/sound/routes';
 import { isCable, readSlots } from '../../src/sound/slots';
 import { recordOf } from '../../src/util/json';
-import { type Editor, test } from '../support/editor';
+import { Editor, test } from '../support/editor';
 import { presetDocument, randomState, seededRandom } from '../support/presets';
 
 const SEED = Number(process.env.VIRELA_WALK_SEED ?? 13);
 const STEPS = Number(process.env.VIRELA_WALK_STEPS ?? 40);
 /** Knob positions closer than this are the same; the plug-in sends single-precision floats. */
 const SAME_POSITION = 1e-5;
+/** What an ear or an eye can tell apart, in parts of a knob's travel; rounding stays far below it. */
+const NOTICEABLE = 1e-4;
+
+type Row = (typeof generated.params)[number];
 
 /** Sliders are named after their parameters; the few that are not have no row of their own. */
 const KEY_BY_NAME = new Map(
   CONTROL_KEYS.filter((key) => isParamKey(key)).map((key) => [paramByWire[key as keyof typeof paramByWire].name, key]),
 );
+/** The LFOs' sliders, which show a parameter of 0..1 each. */
+const LFO_FIELD_KEYS: Record<string, string> = {
+  rate: 'Rate',
+  phase: 'PhaseOff',
+  slew: 'Slew',
+  delay: 'Delay',
+  attack: 'Attack',
+};
+const LFO_KEY_BY_NAME = new Map(
+  [1, 2].flatMap((lfo) =>
+    Object.entries(LFO_FIELD_KEYS).map(([field, suffix]) => [`LFO ${lfo} ${field}`, `lfo${lfo}${suffix}`]),
+  ),
+);
 
-/** What the page shows, read from its controls. */
-async function shown({ page }: Editor) {
-  return page.evaluate(() => {
+/** One thing that the page shows, as a user reads it: a value's text, a word, a choice or a lit button. */
+interface Reading {
+  name: string;
+  text: string;
+  /** The position of a slider over 0..1. */
+  position?: number;
+}
+
+/** Everything that the page shows, named by its controls, in the order of the page. */
+async function readout({ page }: Editor): Promise<Reading[]> {
+  const readings = await page.evaluate(() => {
     const visible = (element: Element) => element.getClientRects().length > 0;
-    const sliders = [...document.querySelectorAll('[role="slider"]')].filter(visible);
-    return {
-      sliders: sliders
-        .filter(
-          (slider) => slider.getAttribute('aria-valuemax') === '1' && slider.getAttribute('aria-valuemin') === '0',
-        )
-        .map((slider) => ({
-          label: slider.getAttribute('aria-label')!,
-          position: Number(slider.getAttribute('aria-valuenow')),
-          text: slider.getAttribute('aria-valuetext'),
-        })),
-      back: document.querySelector('.backplate') !== null,
-      cables: [...document.querySelectorAll('.cable-row[role="slider"]')].map((row) => [
-        row.getAttribute('aria-label'),
-        row.getAttribute('aria-valuenow'),
-      ]),
-      name: document.querySelector('.preset-name [role="status"]')?.textContent,
-      held: ['A', 'B'].map((letter) =>
-        document.querySelector(`[aria-label="Capture ${letter}"]`)?.getAttribute('aria-pressed'),
-      ),
-    };
+    const found: { name: string; text: string; position?: number }[] = [];
+    const attribute = (element: Element, name: string) => element.getAttribute(name) ?? '';
+    const selector = '[role="slider"], [role="radiogroup"], [role="switch"], button, [role="status"]';
+    for (const element of document.querySelectorAll(selector)) {
+      const role = attribute(element, 'role');
+      if (!visible(element) || role === 'radio') continue;
+      // A word without a name of its own takes its group's, as a screen reader says it.
+      const group = element.parentElement?.closest('[role="group"][aria-label]');
+      const name =
+        attribute(element, 'aria-label') ||
+        (group && attribute(group, 'aria-label')) ||
+        attribute(element, 'data-tip') ||
+        role;
+      if (role === 'slider') {
+        const text = attribute(element, 'aria-valuetext');
+        // Sliders over 0..1 show a knob position; the others count whole things, which their text shows.
+        const positioned = attribute(element, 'aria-valuemin') === '0' && attribute(element, 'aria-valuemax') === '1';
+        found.push({ name, text, ...(positioned && { position: Number(attribute(element, 'aria-valuenow')) }) });
+      } else if (role === 'radiogroup') {
+        const chosen = element.querySelector('[role="radio"][aria-checked="true"]');
+        found.push({ name, text: chosen?.textContent ?? 'none' });
+      } else {
+        const lit = ['aria-pressed', 'aria-checked'].map((state) => attribute(element, state)).join('');
+        found.push({ name, text: `${element.textContent ?? ''}${lit && ` (${lit})`}` });
+      }
+    }
+    return found;
+  });
+  const seen = new Map<string, number>();
+  return readings.map((reading) => {
+    const count = (seen.get(reading.name) ?? 0) + 1;
+    seen.set(reading.name, count);
+    return count === 1 ? reading : { ...reading, name: `${reading.name} #${count}` };
   });
 }
 
 type Side = Record<string, unknown> & { __exact?: Record<string, string> };
 
 /** A side's plain value of a parameter: its exact text where it has one, else its normalised value. */
-function sidePlain(side: Side | undefined, row: (typeof generated.params)[number]) {
+function sidePlain(side: Side | undefined, row: Row) {
   const exact = Number(side?.__exact?.[row.key]);
   const wire = side?.[row.key];
   if (Number.isFinite(exact)) return exact;
@@ -69,7 +109,7 @@ function sidePlain(side: Side | undefined, row: (typeof generated.params)[number
 }
 
 /** The value that the engine plays: the blend of its two sides at its fader, by the engine's rules. */
-function playedPlain(row: (typeof generated.params)[number], live: number, sides: Side[], fader: number) {
+function playedPlain(row: Row, live: number, sides: Side[], fader: number) {
   if (row.pinned) return row.default;
   const [a, b] = sides.map((side) => sidePlain(side, row));
   if (!row.morphed || a === undefined || b === undefined) return live;
@@ -77,6 +117,13 @@ function playedPlain(row: (typeof generated.params)[number], live: number, sides
   if (row.discrete) return fader < 0.5 ? a : b;
   if (row.geometric && a > 0 && b > 0) return a * (b / a) ** fader;
   return a + (b - a) * fader;
+}
+
+/** Where a plain value of a parameter lies along its knob, or along its range where it has none. */
+function positionOf(row: Row, plain: number) {
+  const key = row.key as ControlKey;
+  if (CONTROL_KEYS.includes(key) && !isFilterLock(key)) return controlToPosition(key, plainToControl(key, plain));
+  return (plain - row.min) / (row.max - row.min);
 }
 
 /** What the plug-in holds: the values that it plays, its sides and the name that it keeps for the sound. */
@@ -92,73 +139,152 @@ async function held(editor: Editor) {
     ]),
   );
   const values = recordOf(CONTROL_KEYS, (key) => (isFilterLock(key) ? 0 : plainToControl(key, played[key]!))) as Values;
-  return { stored, values };
+  return { stored, played, values, sides };
+}
+
+/** What a user could notice of the sound, in steps coarser than rounding: the values it plays and its sides. */
+function heard({ stored, played, sides }: Awaited<ReturnType<typeof held>>) {
+  const coarse = (row: Row, plain: number | undefined) =>
+    plain === undefined ? null : Math.round(positionOf(row, plain) / NOTICEABLE);
+  const rows = generated.params.filter((row) => !row.legacy && !row.pinned);
+  return {
+    played: rows.map((row) => coarse(row, played[row.key])),
+    sides: sides.map((side) => side && rows.map((row) => coarse(row, sidePlain(side, row)))),
+    settings: ['ratioSeq', 'seqLane1', 'lfo1', 'lfo2', 'glideMode', 'ratioLocked', 'selectedDegrees', 'lfoShapes'].map(
+      (key) => stored[key],
+    ),
+  };
 }
 
 /** The first thing that the page shows otherwise than the plug-in holds it, or null. */
-async function firstDisagreement(editor: Editor): Promise<string | null> {
+async function firstDisagreement(editor: Editor, mirror: Editor): Promise<string | null> {
   await editor.settle();
-  const [page, { stored, values }] = [await shown(editor), await held(editor)];
-  for (const { label, position, text } of page.sliders) {
-    const key = KEY_BY_NAME.get(label) as ControlKey | undefined;
-    if (!key) continue;
-    const expected = controlToPosition(key, values[key]);
-    if (Math.abs(position - expected) > SAME_POSITION)
-      return `${label} shows ${text} (at ${position}), the plug-in plays ${valueText(knobParams[key], expected)} (at ${expected})`;
+  const [readings, holding] = [await readout(editor), await held(editor)];
+  const { stored, played, values } = holding;
+  for (const { name, text, position } of readings) {
+    const key = KEY_BY_NAME.get(name) as ControlKey | undefined;
+    const lfoKey = LFO_KEY_BY_NAME.get(name);
+    if (position === undefined || !(key || lfoKey)) continue;
+    const expected: number = key ? controlToPosition(key, values[key]) : played[lfoKey!]!;
+    if (Math.abs(position - expected) > SAME_POSITION) {
+      const playing = key ? valueText(knobParams[key], controlToPosition(key, values[key])) : String(expected);
+      return `${name} shows ${text} (at ${position}), the plug-in plays ${playing} (at ${expected})`;
+    }
   }
+  const words = new Map(readings.map(({ name, text }) => [name, text]));
+  const drawn = JSON.parse(stored.lfoShapes ?? '{}') as Record<string, unknown>;
+  for (const lfo of [1, 2]) {
+    const clock = clockOf({ mode: Math.round(played[`lfo${lfo}Mode`]!), dot: Math.round(played[`lfo${lfo}Dot`]!) });
+    const shownClock = [...words.keys()].find((name) => name.startsWith(`LFO ${lfo} clock: `));
+    if (shownClock && shownClock !== `LFO ${lfo} clock: ${clock}`)
+      return `the clock word reads ${shownClock}, the plug-in plays LFO ${lfo} ${clock}`;
+    const pattern = LFO_PATTERNS[Math.round(played[`lfo${lfo}Pattern`]!)];
+    const shownPattern = words.get(`LFO ${lfo} pattern`);
+    if (!JSON.stringify(drawn[`lfo${lfo}`] ?? null).includes('"drawn":true') && shownPattern !== pattern)
+      return `LFO ${lfo}'s pattern reads ${shownPattern}, the plug-in plays ${pattern}`;
+  }
+
   const cables = readSlots(values)
     .filter(isCable)
     .map((slot) => [
       `${sourceName(slot.source)} to ${targetName(slot.target, oscillatorOf(values))}`,
       String(Number(slot.amount.toFixed(3))),
     ]);
-  if (page.back && JSON.stringify(page.cables) !== JSON.stringify(cables))
-    return `the cables read ${JSON.stringify(page.cables)}, the plug-in has ${JSON.stringify(cables)}`;
-  const [name, marked] = [page.name?.replace(/ \*$/, ''), page.name?.endsWith(' *')];
-  if (name !== stored.presetName) return `the name reads ${name}, the plug-in keeps ${stored.presetName}`;
+  if (await isBack(editor)) {
+    const shownCables = await editor.page
+      .locator('.cable-row[role="slider"]')
+      .evaluateAll((list) => list.map((row) => [row.getAttribute('aria-label'), row.getAttribute('aria-valuenow')]));
+    if (JSON.stringify(shownCables) !== JSON.stringify(cables))
+      return `the cables read ${JSON.stringify(shownCables)}, the plug-in has ${JSON.stringify(cables)}`;
+  }
+  const name = await editor.page.locator('.preset-name [role="status"]').textContent();
+  const [bare, marked] = [name?.replace(/ \*$/, ''), name?.endsWith(' *')];
+  if (bare !== stored.presetName) return `the name reads ${bare}, the plug-in keeps ${stored.presetName}`;
   if (marked !== (stored.presetModified === true))
     return `the name is ${marked ? '' : 'not '}marked modified, the plug-in has ${stored.presetModified}`;
   const sides = [stored.snapshotADsp, stored.snapshotBDsp].map((side) => String(side !== undefined));
-  if (JSON.stringify(page.held) !== JSON.stringify(sides))
-    return `the sides held read ${page.held}, the plug-in holds ${sides}`;
-  return null;
+  const pressed = ['A', 'B'].map((letter) => words.get(`Capture ${letter}`)?.endsWith('(true)') ?? false);
+  if (JSON.stringify(pressed.map(String)) !== JSON.stringify(sides))
+    return `the sides held read ${pressed}, the plug-in holds ${sides}`;
+
+  // Every other word, choice and lamp, against the page of a second plug-in that has just been given this one's state.
+  const { state } = await editor.host.ask('saveState');
+  await mirror.host.ask('loadState', { state });
+  await mirror.settle();
+  const fresh = new Map((await readout(mirror)).map((reading) => [reading.name, reading]));
+  for (const reading of readings) {
+    // The folder beside the preset's name comes from the list of presets, which a new page reads only when asked.
+    if (reading.name === 'preset.name') continue;
+    const other = fresh.get(reading.name);
+    const apart = (other?.position ?? 0) - (reading.position ?? 0);
+    if (!other) return `the page shows ${reading.name} (${reading.text}), which a page given its state does not`;
+    if (other.text !== reading.text || Math.abs(apart) > NOTICEABLE)
+      return `${reading.name} reads ${reading.text}, a page given the plug-in's state reads ${other.text}`;
+  }
+  const missing = [...fresh.keys()].find((name) => !readings.some((reading) => reading.name === name));
+  return missing ? `the page lacks ${missing}, which a page given its state shows` : null;
 }
 
-test('after every step of a walk the page shows what the plug-in plays', async ({ editor }) => {
+const isBack = async ({ page }: Editor) => (await page.locator('.backplate').count()) > 0;
+
+/** What the user sees of the page and hears of the sound, in steps coarser than rounding. */
+async function noticeable(editor: Editor) {
+  const readings = (await readout(editor)).map(({ name, text, position }) => [
+    name,
+    text,
+    position === undefined ? null : Math.round(position / NOTICEABLE),
+  ]);
+  return JSON.stringify([readings, heard(await held(editor))]);
+}
+
+test('after every step of a walk the page shows what the plug-in plays', async ({ editor, browser }) => {
   console.log(`The walk's seed is ${SEED}, its length ${STEPS}; VIRELA_WALK_SEED and VIRELA_WALK_STEPS set others.`);
   const random = seededRandom(SEED);
+  editor.framed = process.env.FRAMED !== '0';
+  const mirror = await openMirror(browser, editor);
+  for (const library of [editor, mirror]) {
+    library.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
+    library.writePreset('User/Wild.tavro', writeTavroFile('Wild', randomState(seededRandom(SEED), true)));
+  }
+  try {
+    await walk(editor, mirror, random);
+  } finally {
+    expect(await mirror.finish()).toEqual([]);
+  }
+});
+
+async function walk(editor: Editor, mirror: Editor, random: () => number) {
   const { page } = editor;
   const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)]!;
-  editor.framed = process.env.FRAMED !== '0';
-  editor.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
-  editor.writePreset('User/Wild.tavro', writeTavroFile('Wild', randomState(seededRandom(SEED), true)));
 
   const knobs = async () => {
     const labels = await page
       .locator('[role="slider"]:visible')
       .evaluateAll((sliders) => sliders.map((slider) => slider.getAttribute('aria-label')));
-    return labels.filter((label) => KEY_BY_NAME.has(label!) && label !== paramByWire.crossfader.name);
+    return labels.filter(
+      (label) => (KEY_BY_NAME.has(label!) || LFO_KEY_BY_NAME.has(label!)) && label !== paramByWire.crossfader.name,
+    );
   };
   const slider = (label: string) => page.getByRole('slider', { name: label, exact: true }).first();
   const button = (tip: string) => page.locator(`[data-tip^="${tip}"]`).first();
   const plate = async (side: 'front' | 'back') => {
-    if ((await page.locator('.backplate').count()) !== Number(side === 'back'))
+    if ((await isBack(editor)) !== (side === 'back'))
       await page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: side }).click();
-  };
-  /** Everything that a step of the history could change: what the page shows and what the plug-in holds. */
-  const fingerprint = async () => {
-    const { stored, values } = await held(editor);
-    return JSON.stringify([await shown(editor), values, stored.snapshotADsp, stored.snapshotBDsp]);
   };
   const stepHistory = async (which: 'Undo' | 'Redo') => {
     const control = button(which === 'Undo' ? 'history.undo' : 'history.redo');
     if (await control.isDisabled()) return `found ${which} unavailable`;
-    const before = await fingerprint();
+    const before = await noticeable(editor);
     await control.click();
     await editor.settle();
     // A step of the history that changes nothing the user sees or hears should not have been offered.
-    if ((await fingerprint()) === before) throw new Error(`${which} changed nothing`);
+    if ((await noticeable(editor)) === before) throw new Error(`${which} changed nothing that shows or sounds`);
     return `pressed ${which}`;
+  };
+  const capture = async (letter: string) => {
+    await plate('front');
+    await page.getByRole('button', { name: `Capture ${letter}`, exact: true }).click();
+    return `captured side ${letter}`;
   };
 
   const actions: Record<string, () => Promise<string>> = {
@@ -185,11 +311,28 @@ test('after every step of a walk the page shows what the plug-in plays', async (
       await page.keyboard.press(key);
       return `pressed ${key} on ${label}`;
     },
-    async capture() {
+    async word() {
       await plate('front');
-      const letter = pick(['A', 'B']);
-      await page.getByRole('button', { name: `Capture ${letter}`, exact: true }).click();
-      return `captured side ${letter}`;
+      const tip = pick(WORD_TIPS);
+      const words = page.locator(`button[data-tip="${tip}"]:visible`);
+      const count = await words.count();
+      if (count === 0) return `found no ${tip} word`;
+      const word = words.nth(Math.floor(random() * count));
+      const text = await word.textContent();
+      await word.click();
+      return `clicked the word ${text} (${tip})`;
+    },
+    capture: () => capture(pick(['A', 'B'])),
+    async recapture() {
+      // Capture, edit, capture: the edit has to land in the side that was held first, as the engine puts it there.
+      const [first, second] = pick([
+        ['A', 'B'],
+        ['B', 'A'],
+      ]);
+      await capture(first!);
+      const edit = await actions.drag!();
+      await capture(second!);
+      return `captured side ${first}, ${edit}, captured side ${second}`;
     },
     async fader() {
       await plate('front');
@@ -266,7 +409,9 @@ test('after every step of a walk the page shows what the plug-in plays', async (
     ['drag', 4],
     ['wheel', 3],
     ['keys', 2],
-    ['capture', 4],
+    ['word', 2],
+    ['capture', 3],
+    ['recapture', 2],
     ['fader', 3],
     ['preset', 3],
     ['undo', 3],
@@ -276,7 +421,7 @@ test('after every step of a walk the page shows what the plug-in plays', async (
   ];
   const deck = weights.flatMap(([name, weight]) => Array<keyof typeof actions>(weight).fill(name));
 
-  expect(await firstDisagreement(editor), 'on opening').toBeNull();
+  expect(await firstDisagreement(editor, mirror), 'on opening').toBeNull();
   const done: string[] = [];
   const failure = (step: number, what: string, problem: string) =>
     `step ${step} (${what}) of seed ${SEED}: ${problem}; the steps before it: ${done.join('; ') || 'none'}`;
@@ -288,7 +433,34 @@ test('after every step of a walk the page shows what the plug-in plays', async (
     } catch (error) {
       throw new Error(failure(step, name, String(error)), { cause: error });
     }
-    expect(await firstDisagreement(editor), failure(step, what, 'the page disagrees')).toBeNull();
+    expect(await firstDisagreement(editor, mirror), failure(step, what, 'the page disagrees')).toBeNull();
     done.push(what);
   }
-});
+}
+
+/** Words and choices that step a setting of the sound. */
+const WORD_TIPS = [
+  'lfo.clock',
+  'lfo.shape.next',
+  'lfo.shape.prev',
+  'lfo.voice',
+  'filter.type',
+  'filter.hp',
+  'filter.lp',
+  'env.trigger',
+  'env.time',
+  'fold.character',
+  'osc.wave',
+  'voice.mono',
+  'voice.poly',
+  'gate.switch',
+];
+
+/** A second instance of the plug-in with its page open, to be given the walk's state as a host would load it. */
+async function openMirror(browser: Browser, editor: Editor): Promise<Editor> {
+  const mirror = new Editor(
+    await browser.newContext({ viewport: editor.page.viewportSize()!, reducedMotion: 'reduce' }),
+  );
+  await mirror.open();
+  return mirror;
+}
