@@ -1,6 +1,7 @@
 #include "base/Json.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace virela {
 
@@ -76,9 +77,14 @@ std::string withPairedSurrogates(std::string_view text) {
 
 }  // namespace
 
+// The parser notes where a text failed in a variable that all its callers share, and hosts load several instances on
+// threads of their own at once.
 JsonPtr parseJson(std::string_view text) {
     if (!jsonDepthOk(text)) return nullptr;
-    return JsonPtr(cJSON_Parse(withPairedSurrogates(text).c_str()));  // the parser leans on a terminator
+    const std::string terminated = withPairedSurrogates(text);  // the parser leans on a terminator
+    static std::mutex parsing;
+    const std::scoped_lock lock(parsing);
+    return JsonPtr(cJSON_Parse(terminated.c_str()));
 }
 
 std::string printJson(const cJSON* node) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "base/FixedText.h"
 #include "base/Json.h"
@@ -84,6 +86,16 @@ TEST(Json, ReplacesMembersInPlaceAndKeepsNumbers) {
     setJsonMember(object.get(), "gain", cJSON_CreateNumber(0.5));
     setJsonMember(object.get(), "c", cJSON_CreateString("\x01"));
     EXPECT_EQ(printJson(object.get()), R"({"gain":0.5,"b":[0.1,1e-20,123456.78901234567],"huge":null,"c":"\u0001"})");
+}
+
+// Instances that hosts load on threads of their own read their states at the same time, good texts and bad.
+TEST(ThreadsJson, ReadsOnManyThreadsAtOnce) {
+    const auto readMany = [](std::string_view text, bool good) {
+        for (int round = 0; round < 2000; ++round) ASSERT_EQ(parseJson(text) != nullptr, good) << text;
+    };
+    std::vector<std::jthread> readers;
+    for (int thread = 0; thread < 4; ++thread)
+        readers.emplace_back(readMany, thread % 2 ? R"({"gain":[1,2,3]})" : R"({"gain":[1,2,)", thread % 2 == 1);
 }
 
 }  // namespace
