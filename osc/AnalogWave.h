@@ -7,14 +7,15 @@
 
 namespace virela {
 
-// A mix of the three classic waveforms. The triangle and the saw start their cycle low, the square high.
+// A mix of the three classic waveforms. Each starts its cycle low, so that a blend of two of them never cancels the
+// fundamental that both play.
 struct AnalogWave {
     float triangle = 0.0f, saw = 0.0f, square = 0.0f, pulseWidth = 0.5f;
 
     template <FloatOrVector T>
     T naive(T phase) const {
         return triangle * (1.0f - absOf(4.0f * phase - 2.0f)) + saw * (2.0f * phase - 1.0f) +
-               selectWhere(phase < T(pulseWidth), T(square), T(-square));
+               selectWhere(phase < T(pulseWidth), T(-square), T(square));
     }
 
     // Whether a phase passes a step or a corner on its way from one value to a higher one.
@@ -64,14 +65,14 @@ inline float polyBlepCorrect(Residues& residues, const AnalogWave& wave, float p
     const auto correctWithinCycle = [&] {
         if (phase < 0.5f && end >= 0.5f) residues.addCorner(timeOf(0.5f), -cornerSize());
         if (phase < wave.pulseWidth && end >= wave.pulseWidth)
-            residues.addStep(timeOf(wave.pulseWidth), -2.0f * wave.square * gain);
+            residues.addStep(timeOf(wave.pulseWidth), 2.0f * wave.square * gain);
     };
 
     correctWithinCycle();
     if (end < 1.0f) return end;
 
     residues.addCorner(timeOf(1.0f), cornerSize());
-    residues.addStep(timeOf(1.0f), 2.0f * (wave.square - wave.saw) * gain);
+    residues.addStep(timeOf(1.0f), -2.0f * (wave.square + wave.saw) * gain);
     phase -= 1.0f;
     end -= 1.0f;
     correctWithinCycle();

@@ -32,8 +32,8 @@ struct WaveCase {
 const WaveCase kWaves[] = {
     {"triangle", 0.0f, 1.0f, triangle, 1e-3, -80},
     {"saw", 1.0f / 3.0f, 1.0f, saw, 1e-3, -55},
-    {"saw and square", 0.5f, 1.0f, [](double x) { return 0.5 * saw(x) + (x < 0.5 ? 0.5 : -0.5); }, 0.03, -55},
-    {"pulse", 1.0f, 1.0f, [](double x) { return x < 0.1 ? 1.0 : -1.0; }, 0.05, -48},
+    {"saw and square", 0.5f, 1.0f, [](double x) { return 0.5 * saw(x) + (x < 0.5 ? -0.5 : 0.5); }, 0.03, -55},
+    {"pulse", 1.0f, 1.0f, [](double x) { return x < 0.1 ? -1.0 : 1.0; }, 0.05, -48},
     {"synced saw", 1.0f / 3.0f, 2.5f, [](double x) { return saw(2.5 * x); }, 1e-3, -45},
     {"synced triangle", 0.0f, 1.7f, [](double x) { return triangle(1.7 * x); }, 1e-3, -55},
 };
@@ -44,6 +44,33 @@ TEST(AnalogOsc, WaveformsHaveTheirIdealHarmonics) {
         const auto signal = rig.render();
         for (int n = 1; n <= 7; ++n)
             EXPECT_NEAR(rig.harmonic(signal, n), idealHarmonic(wave.ideal, n), wave.tolerance) << wave.name << " " << n;
+    }
+}
+
+// Between two waveforms the wave must not lose the fundamental that both play, nor leave the octave above louder.
+TEST(AnalogOsc, TheWaveBlendsWithoutLosingItsFundamental) {
+    const double triangleHarmonic = 8.0 / (pi * pi), sawHarmonic = 2.0 / pi, squareHarmonic = 4.0 / pi;
+    struct Run {
+        const char* name;
+        float from;
+        double fromHarmonic, toHarmonic;
+        bool inStep;  // the two fundamentals add; otherwise they lie a quarter of a cycle apart
+    };
+    for (const Run& run : {Run{"triangle to saw", 0.0f, triangleHarmonic, sawHarmonic, false},
+                           Run{"saw to square", 1.0f / 3.0f, sawHarmonic, squareHarmonic, true}}) {
+        for (int step = 0; step <= 12; ++step) {
+            const double share = step / 12.0;
+            OscRig rig{.type = OscType::Analog, .hz = 110.0f, .shape = run.from + static_cast<float>(share) / 3.0f};
+            const auto signal = rig.render(128);
+            const double fundamental = rig.harmonic(signal, 1);
+            const double line = (1.0 - share) * run.fromHarmonic + share * run.toHarmonic;
+            if (run.inStep)
+                EXPECT_NEAR(decibels(fundamental / line), 0.0, 0.3) << run.name << " " << share;
+            else
+                EXPECT_GT(decibels(fundamental / std::min(run.fromHarmonic, run.toHarmonic)), -3.0)
+                    << run.name << " " << share;
+            EXPECT_LT(rig.harmonic(signal, 2), fundamental) << run.name << " " << share;
+        }
     }
 }
 
