@@ -74,6 +74,7 @@ public:
                 out_.restartSample = i;
             }
             analogOscSample(controls, &steps[2 * i]);
+            out_.fundamentalGain[i] = controls.stackWave.foldedFundamentalGain();
             const float phase = state_.masterPhase[0] - kLatencySamples * increment_[i];
             out_.phase[i] = phase < 0.0f ? phase + 1.0f : phase;
         }

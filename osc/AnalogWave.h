@@ -24,6 +24,11 @@ struct AnalogWave {
         return passes(0.5f) | passes(pulseWidth) | (to >= Float4(1.0f));
     }
 
+    // The share and the sense of the sine that the wavefolder adds in step with the phase. A square's fundamental lies
+    // opposite the saw's, so the sine turns over as the square takes over, and the fold treats a square exactly as it
+    // would the square's mirror image.
+    float foldedFundamentalGain() const { return 1.0f - 2.0f * square; }
+
     // Per cycle.
     float slope(float phase) const { return (phase < 0.5f ? 4.0f : -4.0f) * triangle + 2.0f * saw; }
 };

@@ -27,7 +27,7 @@ struct OscBlock {
     Block64 output;
     Block64 increment;        // cycles per sample, without phase noise
     Block64 phase;            // of the fundamental, aligned with `output`
-    Block64 fundamentalGain;  // of the sine that the folder adds
+    Block64 fundamentalGain;  // of the sine that the folder adds; below 0 it adds turned over
     Block64 modulatorSignal;  // zero unless the modulator is routed somewhere
     ShapeMode shapeMode = ShapeMode::Sine;
 

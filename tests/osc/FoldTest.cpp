@@ -139,6 +139,16 @@ TEST(Wavefolder, TheModulatorSwingsFoldBiasAndCharacterAtAudioRate) {
     });
 }
 
+// The fundamental that the fold adds back lies in step with an Analog square's, at every fold, so that the fold reaches
+// the same sound whichever way up the square starts.
+TEST(Wavefolder, AddsItsFundamentalInStepWithAnAnalogSquare) {
+    for (const float fold : {1.5f, 1.8f, 2.5f, 3.0f}) {
+        FoldRig rig{{fold}, {.type = OscType::Analog, .hz = 110.0f, .shape = 2.0f / 3.0f}};
+        const double foldedSquare = 0.9539392 * 4.0 / pi * std::sin(fold * pi / 2.0);
+        EXPECT_NEAR(rig.osc.harmonic(rig.renderFolder(128), 1), std::abs(foldedSquare + 0.3), 0.02) << "fold " << fold;
+    }
+}
+
 TEST(Wavefolder, UnfoldedItIsAPureDelayOfEighteenSamples) {
     FoldRig rig{{1.0f, 0.5f, 0.5f}, {.fmIndex = 0.2f}};
     const auto in = OscRig(rig.osc).render(3), out = rig.renderFolder(3);
