@@ -213,8 +213,9 @@ async function firstDisagreement(editor: Editor, mirror: Editor): Promise<string
   await mirror.settle();
   const fresh = new Map((await readout(mirror)).map((reading) => [reading.name, reading]));
   for (const reading of readings) {
-    // The folder beside the preset's name comes from the list of presets, which a new page reads only when asked.
-    if (reading.name === 'preset.name') continue;
+    // The folder beside the preset's name comes from the list of presets, which a new page reads only when asked, and
+    // a notice that all sixteen cables are in use answers an edit that the plug-in never saw.
+    if (reading.name === 'preset.name' || reading.text === FULL_NOTICE) continue;
     const other = fresh.get(reading.name);
     const apart = (other?.position ?? 0) - (reading.position ?? 0);
     if (!other) return `the page shows ${reading.name} (${reading.text}), which a page given its state does not`;
@@ -271,8 +272,17 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
     if ((await isBack(editor)) !== (side === 'back'))
       await page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: side }).click();
   };
+  /**
+   * Ends a run of wheel notches or keys, whose undo step the page leaves open for a moment in case more follow, as a
+   * user does who turns to another window.
+   */
+  const endStepRun = async () => {
+    await page.evaluate(() => dispatchEvent(new Event('blur')));
+    await editor.settle();
+  };
   const stepHistory = async (which: 'Undo' | 'Redo') => {
     const control = button(which === 'Undo' ? 'history.undo' : 'history.redo');
+    await endStepRun();
     if (await control.isDisabled()) return `found ${which} unavailable`;
     const before = await noticeable(editor);
     await control.click();
@@ -365,6 +375,7 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
       // How the editor looks is no edit: it must leave what Undo and Redo offer as it was.
       const offered = () =>
         Promise.all(['history.undo', 'history.redo'].map(async (tip) => !(await button(tip).isDisabled())));
+      await endStepRun();
       const before = await offered();
       let what = 'switched the theme';
       if (random() < 0.5) await button('theme').click();
@@ -438,6 +449,9 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
   }
 }
 
+/** What a lane says in place of its target when it could not have a cable of its own. */
+const FULL_NOTICE = '16 IN USE';
+
 /** Words and choices that step a setting of the sound. */
 const WORD_TIPS = [
   'lfo.clock',
@@ -454,6 +468,15 @@ const WORD_TIPS = [
   'voice.mono',
   'voice.poly',
   'gate.switch',
+  'gate.lock',
+  'filter.lock',
+  'glide.mode',
+  'mod.source',
+  'lfo.enable',
+  'seq.enable.1',
+  'seq.enable.2',
+  'seq.random',
+  'seq.delay.next',
 ];
 
 /** A second instance of the plug-in with its page open, to be given the walk's state as a host would load it. */
