@@ -64,8 +64,9 @@ private:
     using Clock = std::chrono::steady_clock;
     using Lock = std::unique_lock<std::mutex>;
 
-    // A host queues some of the values that it announces and not others, so any of them may come with a buffer.
-    static constexpr std::size_t kValuesKept = 4;
+    // A host queues some of the values that it announces and not others, so any of them may come with a buffer. A
+    // drag announces a value with every move of the mouse, and the buffers that may carry them last up to 0.2 s.
+    static constexpr std::size_t kValuesKept = 32;
     struct Announced {
         double value;
         std::uint64_t atBuffer;

@@ -63,6 +63,28 @@ TEST(Vst3State, ALoadWinsOverEveryEditThatTheHostMayHaveQueuedBeforeIt) {
     }
 }
 
+// A drag tells the controller of many values within one buffer, and the host queues them all for the next. None of
+// them may win over a load that came between.
+TEST(Vst3State, ALoadWinsOverEveryValueOfADragToldBeforeIt) {
+    constexpr double kLoaded = 0.25;
+    for (const int told : {1, 5, 24}) {
+        Vst3Rig rig;
+        rig.controller->setParamNormalized(kParamCutoffA, kLoaded);
+        const std::string loaded = rig.saveState();
+        std::vector<float> left(4096), right(4096);
+        rig.activate(48000, 4096);
+        rig.process(left, right);
+        const auto dragged = [](int step) { return 0.5 + step / 64.0; };
+        for (int step = 0; step < told; ++step) rig.controller->setParamNormalized(kParamCutoffA, dragged(step));
+        ASSERT_TRUE(rig.loadState(loaded));
+        for (int step = 0; step < told; ++step) rig.changes.add(kParamCutoffA, 0, dragged(step));
+        rig.process(left, right);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kLoaded, 1e-6) << told << " values told";
+        EXPECT_NEAR(loadedValue(rig.saveState(), kParamCutoffA), kLoaded, 1e-6) << told << " values told";
+    }
+}
+
 // The edit lands while the last buffer is under way, and the host stops processing before another buffer could carry
 // it. A later edit, made while stopped, must not leave the first one behind.
 TEST(Vst3State, AnEditMadeDuringTheLastBufferOutlastsTheStop) {
