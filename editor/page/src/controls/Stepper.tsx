@@ -1,19 +1,10 @@
-import type { MouseEvent, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { holdAroundStep } from '../bridge';
 import { classes } from './classes';
-import { beginDrag, useLatest, useWheel, type Direction } from './pointer';
+import { beginDrag, keyedOrClicked, useLatest, useWheel, type Direction } from './pointer';
 import { IconWord, Word, type WordProps } from './Word';
 
 const DRAG_STEP_PX = 12;
-
-/**
- * A click without a count comes from the keyboard. A run of keyed steps on one control is one undo step, as a run of
- * wheel notches on it is; a pointer's clicks are framed by their own presses.
- */
-function keyedOrClicked({ detail }: MouseEvent, control: Element | null, step: () => void): void {
-  if (detail === 0) holdAroundStep(control, step);
-  else step();
-}
 
 interface CycleWordProps extends WordProps {
   onStep(direction: Direction): void;

@@ -106,6 +106,15 @@ export type Direction = 1 | -1;
 const KEY_DIRECTIONS: Partial<Record<string, Direction>> = { ArrowUp: 1, ArrowRight: 1, ArrowDown: -1, ArrowLeft: -1 };
 
 /**
+ * A click without a count comes from the keyboard. A run of keyed steps on one control is one undo step, as a run of
+ * wheel notches on it is; a pointer's clicks are framed by their own presses.
+ */
+export function keyedOrClicked({ detail }: { detail: number }, control: Element | null, step: () => void): void {
+  if (detail === 0) holdAroundStep(control, step);
+  else step();
+}
+
+/**
  * Runs an arrow key on the control that has the focus: up and right are 1, and Shift asks for fine steps. A run of
  * keys on the control is one undo step, as a run of wheel notches is. Returns whether the key was an arrow.
  */

@@ -1,4 +1,5 @@
 import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from 'react';
+import { holdAroundStep } from '../bridge';
 import { clampUnit } from '../util/numbers';
 import { beginDrag, declineFocus, type Direction, stepByKey, useLatest, useWheel } from './pointer';
 
@@ -75,7 +76,9 @@ export function useSlider(slider: Slider) {
       else latest.current.onClick?.(Math.max(1, detail - draggedClicks.current));
     },
     onKeyDown(event: KeyboardEvent) {
-      if (!stepByKey(event, step) && event.key === 'Enter') onClick?.(1);
+      // Held, Enter clicks again and again, and the run is one undo step, as a run of arrow keys is.
+      if (!stepByKey(event, step) && event.key === 'Enter' && onClick)
+        holdAroundStep(event.currentTarget, () => onClick(1));
     },
   };
 }

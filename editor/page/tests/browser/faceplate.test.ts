@@ -4,7 +4,7 @@ import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
 import { parseHelp } from '../../src/help/helpText';
 import { helpKeysOfControls, layoutFaults } from '../support/audit';
-import { type Editor, FAST_WEBGL_SCRIPT, FRAME_WATCH_SCRIPT, stepRun, test } from '../support/editor';
+import { type Editor, FAST_WEBGL_SCRIPT, FRAME_WATCH_SCRIPT, type StepKind, stepRun, test } from '../support/editor';
 import { EVERY_FACE, tourFaces } from '../support/faces';
 import { near, presetDocument } from '../support/presets';
 
@@ -135,13 +135,13 @@ test('a click on an LFO rate steps its clock at once, and each click and double 
     expect(await clock(), `undo ${step + 1}`).toEqual(expected);
   }
 
-  // Keys step at once, however quickly they follow each other.
+  // Keys step at once, however quickly they follow each other, and a run of them is one undo step.
   await rate.focus();
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
   expect(await clock()).toEqual({ ...dragged, lfo1Mode: 2, lfo1Dot: 0 });
   await editor.button('Undo').click();
-  expect(await clock()).toEqual({ ...dragged, lfo1Mode: 1, lfo1Dot: 1 });
+  expect(await clock()).toEqual(dragged);
 });
 
 test('a click that ends a drag on an LFO rate is no click, and the next click counts from one', async ({ editor }) => {
@@ -219,12 +219,7 @@ test('a click on an LFO rate stays apart from a drag after it and from a sound l
 });
 
 /** Controls with steps of their own, and how many steps each takes before it comes round to where it began. */
-const STEPPED: [
-  name: string,
-  find: (editor: Editor) => Locator,
-  kinds: ('key' | 'held key' | 'wheel' | 'keyed click')[],
-  times: number,
-][] = [
+const STEPPED: [name: string, find: (editor: Editor) => Locator, kinds: StepKind[], times: number][] = [
   ['knob', (editor) => slider(editor, 'Fold'), ['key', 'held key', 'wheel'], 10],
   [
     'bar',
@@ -235,6 +230,8 @@ const STEPPED: [
   ['readout', (editor) => slider(editor, 'LFO 1 phase'), ['key', 'held key', 'wheel'], 10],
   ['stepper', (editor) => editor.button('Bend forward'), ['keyed click'], 10],
   ['word', (editor) => editor.page.locator('.lfo-pattern').first(), ['keyed click', 'wheel'], 3],
+  ['clock word', (editor) => editor.page.locator('[aria-label^="LFO 1 clock: "]').first(), ['keyed click'], 3],
+  ['rate', (editor) => slider(editor, 'LFO 1 rate'), ['held Enter'], 3],
 ];
 
 test('a run of keys, notches or keyed clicks on any control is one undo step', async ({ editor }) => {

@@ -284,27 +284,28 @@ export class Editor {
  * page's timer that ends a run of steps: arrow keys, wheel notches, or keyed clicks of a word or an arrow. A held key
  * is pressed once, waits out a keyboard's repeat delay, longer than that timer, and then repeats.
  */
-export async function stepRun(
-  control: Locator,
-  kind: 'key' | 'held key' | 'wheel' | 'keyed click',
-  times = 10,
-): Promise<void> {
+export type StepKind = 'key' | 'held key' | 'held Enter' | 'wheel' | 'keyed click';
+
+export async function stepRun(control: Locator, kind: StepKind, times = 10): Promise<void> {
   await control.evaluate(
     async (element: HTMLElement, { kind, times }) => {
+      const held = kind === 'held Enter' ? 'Enter' : 'ArrowUp';
       const key = (type: string, repeat = false) =>
-        element.dispatchEvent(new KeyboardEvent(type, { key: 'ArrowUp', repeat, bubbles: true, cancelable: true }));
+        element.dispatchEvent(new KeyboardEvent(type, { key: held, repeat, bubbles: true, cancelable: true }));
       const steps = {
         key: () => key('keydown') && key('keyup'),
         'held key': (step: number) => key('keydown', step > 0),
+        'held Enter': (step: number) => key('keydown', step > 0),
         wheel: () => element.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })),
         // A click that no pointer made has no count, as one from the keyboard.
         'keyed click': () => element.click(),
       };
       for (let step = 0; step < times; step++) {
         steps[kind](step);
-        await new Promise((resolve) => setTimeout(resolve, kind === 'held key' && step === 0 ? 500 : 20));
+        const isHeld = kind === 'held key' || kind === 'held Enter';
+        await new Promise((resolve) => setTimeout(resolve, isHeld && step === 0 ? 500 : 20));
       }
-      if (kind === 'held key') key('keyup');
+      if (kind === 'held key' || kind === 'held Enter') key('keyup');
     },
     { kind, times },
   );

@@ -6,6 +6,7 @@ import { Module } from '../../controls/Module';
 import { ParamWord, useSteppedParam, VOICE_WORDS } from '../../controls/parameter';
 import { Segments } from '../../controls/Segments';
 import { CycleWord, Stepper } from '../../controls/Stepper';
+import { keyedOrClicked } from '../../controls/pointer';
 import { Word } from '../../controls/Word';
 import { LFO_PATTERNS } from '../../params';
 import { DEFAULT_LFO, type Lfo, PAIR, type PairIndex } from '../../sound/lfo';
@@ -62,7 +63,12 @@ function Rate(band: BandProps) {
   const clock = clockOf(lfo);
   const stepClock = () => setLfo(index, CLOCK_FIELDS[CLOCKS[wrap(CLOCKS.indexOf(clock) + 1, CLOCKS.length)]!]);
   const word = (
-    <Word className="knob-door" tip="lfo.clock" aria-label={`LFO ${index + 1} clock: ${clock}`} onClick={stepClock}>
+    <Word
+      className="knob-door"
+      tip="lfo.clock"
+      aria-label={`LFO ${index + 1} clock: ${clock}`}
+      onClick={(event) => keyedOrClicked(event, event.currentTarget, stepClock)}
+    >
       {clock}
     </Word>
   );
