@@ -269,8 +269,11 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
   const slider = (label: string) => page.getByRole('slider', { name: label, exact: true }).first();
   const button = (tip: string) => page.locator(`[data-tip^="${tip}"]`).first();
   const plate = async (side: 'front' | 'back') => {
-    if ((await isBack(editor)) !== (side === 'back'))
-      await page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: side }).click();
+    if ((await isBack(editor)) === (side === 'back')) return;
+    await page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: side }).click();
+    // The jacks are read as soon as the plate has turned.
+    await page.locator(side === 'back' ? '.backplate' : '.plate [data-face="front"]').waitFor();
+    await editor.settle();
   };
   /**
    * Ends a run of wheel notches or keys, whose undo step the page leaves open for a moment in case more follow, as a
@@ -401,6 +404,7 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
       const choice = random();
       if (count === 0 || choice < 0.3) {
         const [from, to] = [pick(ending(' output')), pick(ending(' input'))];
+        if (from === undefined || to === undefined) throw new Error(`the back plate shows no jacks: ${labels}`);
         await editor.drag(editor.button(from), editor.button(to));
         return `patched ${from} to ${to}`;
       }
