@@ -32,6 +32,21 @@ export const useWaiting = () =>
     return readyRetries < LAST_TICK ? 'loading' : 'failed';
   });
 
+/**
+ * Runs `show` once the handshake has settled, or after `patience` milliseconds, whichever comes first: the plug-in's
+ * answer usually comes within moments, and a plate drawn before it would be drawn again, whole, with the sound on it.
+ */
+export function whenSettled(patience: number, show: () => void): void {
+  if (!hasPluginBridge() || useHandshake.getState().pageSettled) return show();
+  const shown = () => {
+    clearTimeout(timer);
+    stopWatching();
+    show();
+  };
+  const timer = setTimeout(shown, patience);
+  const stopWatching = useHandshake.subscribe(({ pageSettled }) => pageSettled && shown());
+}
+
 /** Whether the plate is still held back. */
 export const useHeld = () => useHandshake(({ pageSettled }) => hasPluginBridge() && !pageSettled);
 

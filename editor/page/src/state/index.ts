@@ -35,7 +35,7 @@ export {
   setPosition,
 } from './edits';
 export { EnvelopeStage, type Feed, type Playhead, type SlotFeed, useFeed, watchFeed } from './feed';
-export { retryHandshake, useHeld, useWaiting } from './handshake';
+export { retryHandshake, useHeld, useWaiting, whenSettled } from './handshake';
 export { clearLanes, editLane, useLane, useLaneUnrouted } from './lanes';
 export {
   clearPicks,
