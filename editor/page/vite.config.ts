@@ -1,3 +1,4 @@
+import { gzipSync } from 'node:zlib';
 import { build, type Plugin, type Rolldown } from 'vite';
 import { viteSingleFile } from 'vite-plugin-singlefile';
 import { defineConfig } from 'vitest/config';
@@ -17,7 +18,8 @@ const pageReact: Plugin = {
 
 /**
  * Builds the moving background, with three.js, into a script of its own and puts it into the page as text, which the
- * browser does not parse until the page runs it (src/background/Background.tsx).
+ * browser does not parse until the page runs it (src/background/Background.tsx). The text is packed, since the browser
+ * still reads through all of it before the page's own script can run.
  */
 function movingGradientAsText(): Plugin {
   let code = '';
@@ -37,9 +39,7 @@ function movingGradientAsText(): Plugin {
           lib: { entry: 'src/background/MovingGradient.tsx', formats: ['iife'], name: 'virelaMovingGradient' },
         },
       })) as Rolldown.RolldownOutput[];
-      code = result!.output[0].code;
-      if (/<\/script|<!--/i.test(code))
-        this.error('The moving background holds text that would end its script element');
+      code = gzipSync(result!.output[0].code, { level: 9 }).toString('base64');
     },
     transformIndexHtml: () => [
       { tag: 'script', attrs: { type: 'text/plain', id: 'moving-gradient' }, children: code, injectTo: 'body' },

@@ -46,14 +46,21 @@ class Dispensable extends Component<{ children: ReactNode }, { failed: boolean }
 }
 
 /**
- * The moving gradient and three.js under it make up most of the page's script, so the build stores them as text
- * (see vite.config.ts), which costs the start nothing. They run in the page's own React.
+ * The moving gradient and three.js under it make up most of the page's script, so the build stores them as packed
+ * text (see vite.config.ts), which costs the start little. They run in the page's own React.
  */
-function loadMovingGradient(): Moving | null {
+async function loadMovingGradient(): Promise<Moving | null> {
   const text = document.getElementById('moving-gradient')?.textContent;
   if (!text) return null;
   try {
-    const run = new Function('virelaReact', 'virelaJsxRuntime', `${text}\nreturn virelaMovingGradient.MovingGradient;`);
+    const packed = Uint8Array.from(atob(text), (letter) => letter.charCodeAt(0));
+    const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const source = await new Response(unpacked).text();
+    const run = new Function(
+      'virelaReact',
+      'virelaJsxRuntime',
+      `${source}\nreturn virelaMovingGradient.MovingGradient;`,
+    );
     return run(React, jsxRuntime) as Moving;
   } catch (error) {
     console.warn('The moving background did not load', error);
@@ -74,9 +81,10 @@ export function Background({ theme }: { theme: Theme }) {
     if (held) return;
     let frame = 0;
     let timer = 0;
+    let live = true;
     const start = () => {
-      const loaded = hasFastWebGl() ? loadMovingGradient() : null;
-      if (loaded) setMoving(() => loaded);
+      if (!hasFastWebGl()) return;
+      void loadMovingGradient().then((loaded) => live && loaded && setMoving(() => loaded));
     };
     const afterDrawn = () => {
       frame = requestAnimationFrame(() => (timer = window.setTimeout(start)));
@@ -86,6 +94,7 @@ export function Background({ theme }: { theme: Theme }) {
     };
     awaitFonts();
     return () => {
+      live = false;
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
