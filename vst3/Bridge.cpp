@@ -1,6 +1,7 @@
 #include "vst3/Bridge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -12,6 +13,11 @@ namespace virela::vst3 {
 namespace {
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
+std::uint64_t awaitedWord(std::uint64_t serial, double normalized) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(serial)) << 32 |
+           std::bit_cast<std::uint32_t>(static_cast<float>(normalized));
+}
 
 // A save waits for the next buffer to bring its values in while buffers come. One that has not come for this long
 // after the last will not come soon: the host has stopped sending them, perhaps without saying so. Longer than the
@@ -26,19 +32,39 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
     : clap_(factory),
       paramCount_(clap_.params().count(clap_.plugin())),
       mainThread_(platform::currentThreadNumber()),
-      outputEvents_(paramCount_),
+      outputEvents_(paramCount_, lag_),
+      awaited_(paramCount_),
       superseded_(paramCount_),
       flushed_(paramCount_),
       valuesForSave_(paramCount_),
       flushEvents_(paramCount_) {}
 
-bool Bridge::isOutdated(clap_id id, double normalized) const {
-    const std::uint64_t buffersDone = buffersDone_.load();
-    if (outputEvents_.isEcho(id, normalized, buffersDone)) return true;
-    if (id >= superseded_.size() || buffersDone >= superseded_[id].dueBefore.load()) return false;
-    return std::ranges::any_of(superseded_[id].values, [&](const Shared<float>& stale) {
-        return stale.load() == static_cast<float>(normalized);
-    });
+bool Bridge::isOutdated(clap_id id, double normalized) {
+    if (id >= paramCount_) return false;
+    if (outputEvents_.isEcho(id, normalized) || isSuperseded(id, normalized)) return true;
+    outputEvents_.forgetReports(id);
+    const std::uint64_t announced = awaited_[id].announced.load();
+    if (static_cast<std::uint32_t>(announced) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized))) {
+        awaited_[id].seen.store(static_cast<std::uint32_t>(announced >> 32));
+        anySeen_.store(true);
+    }
+    return false;
+}
+
+bool Bridge::isSuperseded(clap_id id, double normalized) const {
+    const Superseded& superseded = superseded_[id];
+    return !lag_.isLongPast(superseded.since.load()) &&
+           std::ranges::any_of(superseded.values, [&](const Shared<float>& stale) {
+               return stale.load() == static_cast<float>(normalized);
+           });
+}
+
+// Until the instrument has taken a value that the host passed on, a save still brings it in.
+void Bridge::noteValuesTaken(std::uint64_t request) {
+    if (anySeen_.exchange(false))
+        for (Awaited& awaited : awaited_)
+            if (const std::uint32_t seen = awaited.seen.exchange(0)) awaited.passedOn.store(seen);
+    valuesTaken_.store(request);
 }
 
 std::uint64_t Bridge::addValuesForSave(InputEvents& events, std::uint64_t carried) {
@@ -61,19 +87,24 @@ void Bridge::addValuesFlushedSince(InputEvents& events, std::uint64_t flushesMad
 
 void Bridge::noteBufferDone() {
     lastProcessingThread_.store(platform::currentThreadNumber());
-    lastBufferDone_.store(Clock::now().time_since_epoch().count());
-    buffersDone_.store(buffersDone_.load() + 1);
+    lag_.noteBufferDone();
 }
 
+// The host may send the instrument's own edit back to the controller, late. The instrument may have moved on by then,
+// and has that value or a newer one.
 void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
     std::vector<double> earlier;
-    if (const auto found = announced_.find(id); found != announced_.end() && !isCarried(found->second)) {
+    if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
         earlier = std::move(found->second.earlier);
         earlier.push_back(found->second.value);
         if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
     }
-    announced_[id] = {normalized, buffersDone_.load(), ++lastSerial_, false, std::move(earlier)};
+    const std::uint64_t serial = ++lastSerial_;
+    const bool echo = outputEvents_.isEcho(id, normalized);
+    if (!echo) outputEvents_.forgetReports(id);
+    announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
+    awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Shared<float>& stale : superseded_[id].values)
         if (stale.load() == static_cast<float>(normalized)) stale.store(kNoValue);
@@ -83,7 +114,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
 double Bridge::shownValue(clap_id id) {
     {
         const Lock lock(mutex_);
-        if (const auto found = announced_.find(id); found != announced_.end() && !found->second.delivered)
+        if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
             return found->second.value;
     }
     double value = 0.0;
@@ -102,13 +133,12 @@ bool Bridge::saveState(const clap_ostream_t& stream) {
 // processes, or the host has stopped sending buffers.
 void Bridge::deliverShownValues(Lock& lock) {
     const std::uint64_t upToSerial = lastSerial_;
-    if (!collectUndelivered(true)) return;
+    if (!collectUndelivered()) return;
     const bool buffersCome = clap_.isRendering() || (lastProcessingThread_.load() != platform::currentThreadNumber() &&
-                                                     Clock::now().time_since_epoch().count() - lastBufferDone_.load() <
-                                                         Clock::duration(kBuffersStoppedAfter).count());
+                                                     lag_.sinceLastBuffer() < kBuffersStoppedAfter);
     if (!clap_.isStopped() && buffersCome) {
         for (const auto& [id, announced] : announced_)
-            if (!announced.delivered) valuesForSave_[id].post(announced.value);
+            if (isAwaited(id, announced)) valuesForSave_[id].post(announced.value);
         const std::uint64_t request = ++lastRequest_;
         valuesWanted_.store(request);
         lock.unlock();
@@ -118,7 +148,7 @@ void Bridge::deliverShownValues(Lock& lock) {
             markDelivered(upToSerial);
             return;
         }
-        if (!collectUndelivered(true)) return;
+        if (!collectUndelivered()) return;
     }
     if (flushBetweenBuffers()) markDelivered(lastSerial_);
 }
@@ -127,9 +157,8 @@ void Bridge::deliverShownValues(Lock& lock) {
 bool Bridge::waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const {
     const Clock::time_point giveUp = Clock::now() + kLongestSaveWait;
     while (valuesTaken_.load() < request && deliveredThrough_.load() < upToSerial) {
-        const Clock::time_point now = Clock::now();
-        const Clock::duration sinceBuffer(now.time_since_epoch().count() - lastBufferDone_.load());
-        if (clap_.isStopped() || now > giveUp || (sinceBuffer > kBuffersStoppedAfter && !clap_.isRendering()))
+        if (clap_.isStopped() || Clock::now() > giveUp ||
+            (lag_.sinceLastBuffer() > kBuffersStoppedAfter && !clap_.isRendering()))
             return false;
         std::this_thread::sleep_for(kSaveWaitStep);
     }
@@ -163,21 +192,19 @@ bool Bridge::loadState(const clap_istream_t& stream) {
     return loaded;
 }
 
-// As with an announcement, the buffer under way and the one after it may carry what the host queued, whether the
-// value was delivered already or not.
+// As with an announcement, the host may still pass on what it was told, whether the value was delivered already or
+// not, and whether a buffer brought it already or not: it may pass it on twice.
 void Bridge::supersedeAnnouncedValues() {
-    const std::uint64_t buffersDone = buffersDone_.load();
     for (const auto& [id, announced] : announced_) {
-        for (const double earlier : announced.earlier)
-            supersede(superseded_[id], static_cast<float>(earlier), buffersDone);
-        supersede(superseded_[id], static_cast<float>(announced.value), buffersDone);
+        for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
+        supersede(superseded_[id], static_cast<float>(announced.value));
     }
 }
 
-// What an earlier load superseded stays so while no buffer could have brought it. The oldest value gives way.
-void Bridge::supersede(Superseded& superseded, float value, std::uint64_t buffersDone) {
+// What an earlier load superseded stays so until the host is long past sending it. The oldest value gives way.
+void Bridge::supersede(Superseded& superseded, float value) {
     auto& values = superseded.values;
-    if (buffersDone >= superseded.dueBefore.load())
+    if (lag_.isLongPast(superseded.since.load()))
         for (Shared<float>& stale : values) stale.store(kNoValue);
     if (std::ranges::none_of(values, [&](const Shared<float>& stale) { return stale.load() == value; })) {
         const auto free =
@@ -189,12 +216,12 @@ void Bridge::supersede(Superseded& superseded, float value, std::uint64_t buffer
             values.back().store(value);
         }
     }
-    superseded.dueBefore.store(buffersDone + 2);
+    superseded.since.store(lag_.now());
 }
 
 void Bridge::loadFinished(bool loaded) {
     if (!loaded) {
-        for (const auto& [id, announced] : announced_) superseded_[id].dueBefore.store(0);
+        for (const auto& [id, announced] : announced_) superseded_[id].since.clear();
         return;
     }
     // The buffers that begin after the load are the ones that may still carry the host's copies.
@@ -202,14 +229,14 @@ void Bridge::loadFinished(bool loaded) {
     announced_.clear();
 }
 
-// The buffer that was under way at the announcement could not carry the value, but the one after it has.
-bool Bridge::isCarried(const Announced& announced) const { return buffersDone_.load() >= announced.atBuffer + 2; }
+bool Bridge::isAwaited(clap_id id, const Announced& announced) const {
+    return !announced.delivered && awaited_[id].passedOn.load() != static_cast<std::uint32_t>(announced.serial);
+}
 
-bool Bridge::collectUndelivered(bool carriedToo) {
+bool Bridge::collectUndelivered() {
     flushEvents_.clear();
     for (const auto& [id, announced] : announced_)
-        if (!announced.delivered && (carriedToo || !isCarried(announced)))
-            flushEvents_.addParamChange(id, announced.value);
+        if (isAwaited(id, announced)) flushEvents_.addParamChange(id, announced.value);
     return flushEvents_.list().size(&flushEvents_.list()) > 0;
 }
 
@@ -217,8 +244,10 @@ void Bridge::idle() {
     if (std::exchange(idling_, true)) return;  // the host may call back from within any of this
 
     {
+        // A value that the host never passed on gives way to the instrument's, and only here, so that what is shown
+        // and what a save holds agree between two idles.
         const Lock lock(mutex_);
-        std::erase_if(announced_, [&](const auto& entry) { return isCarried(entry.second); });
+        std::erase_if(announced_, [&](const auto& entry) { return lag_.isLongPast(entry.second.at); });
     }
     clap_.runDueTimers();
     const bool afterLoad = loadAwaitsMainThread_.take();
@@ -235,7 +264,7 @@ void Bridge::idle() {
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
 // a value announced while the last buffer was under way.
 void Bridge::flushIfStopped() {
-    collectUndelivered(false);
+    collectUndelivered();
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
     if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); }))
         markDelivered(lastSerial_);
@@ -263,21 +292,18 @@ void Bridge::noteValuesFlushed() {
     flushesMade_.store(flush);
 }
 
-// From here on the instrument's own value is shown, until a buffer has passed that could carry the host's copy. The
-// buffer under way and the one after it may also bring what the host queued before, which is older than what the
-// instrument has now, as after a load.
+// From here on the instrument's own value is shown. The host may still pass on what it was told before, which is older
+// than what the instrument has now, as after a load.
 void Bridge::markDelivered(std::uint64_t upToSerial) {
-    const std::uint64_t buffersDone = buffersDone_.load();
     for (auto& [id, announced] : announced_) {
         if (announced.serial > upToSerial || std::exchange(announced.delivered, true)) continue;
-        for (const double earlier : announced.earlier)
-            supersede(superseded_[id], static_cast<float>(earlier), buffersDone);
+        for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
     }
     if (upToSerial > deliveredThrough_.load()) deliveredThrough_.store(upToSerial);
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {
-    outputEvents_.reportGestures(handler, buffersDone_.load());
+    outputEvents_.reportGestures(handler);
     // A load on another thread may have asked for a rescan already, which its idle will drop.
     const bool rescanHeld = loadsUnderway_.load() > 0 || loadAwaitsMainThread_.isRaised();
     const bool rescan = !rescanHeld && clap_.requests().rescan.take();

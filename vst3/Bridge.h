@@ -23,8 +23,9 @@ public:
 
     // The thread that processes.
     OutputEvents& outputEvents() { return outputEvents_; }
-    // An echo of the instrument's own edit, or an edit that the host queued before a state was loaded.
-    bool isOutdated(clap_id id, double normalized) const;
+    // An echo of the instrument's own edit, or an edit that the host queued before a state was loaded. A value that is
+    // not is one that the host has passed on, and the last announced may be among them.
+    bool isOutdated(clap_id id, double normalized);
     // No value that the host queued before a load may reach the instrument after the load has begun. `loadsBegun` is
     // read before a buffer's events, and `loadCameSince` once the instrument is held for them, so that either the
     // load waits for that buffer or the buffer sees the load.
@@ -40,15 +41,16 @@ public:
     // the flushes since are added after them, so that the host's older copies do not take them back.
     std::uint64_t flushesMade() const { return flushesMade_.load(); }
     void addValuesFlushedSince(InputEvents& events, std::uint64_t flushesMade) const;
-    // The instrument has taken the events of a buffer, and with them the values of this request.
-    void noteValuesTaken(std::uint64_t request) { valuesTaken_.store(request); }
+    // The instrument has taken the events of a buffer, and with them the values of this request and those that the
+    // host passed on.
+    void noteValuesTaken(std::uint64_t request);
     void noteBufferDone();
 
     // The rest is for the main thread, or a thread that acts for it.
     void setHandler(Vst::IComponentHandler* handler) { handler_ = handler; }
 
-    // A host tells the controller of a change at once, and the processor with a later buffer. Until that has come, the
-    // value that was announced is the one shown.
+    // A host tells the controller of a change at once, and the processor with a later buffer. Until that has come, or
+    // the host has taken too long to be still sending it, the value that was announced is the one shown.
     void announceValue(clap_id id, double normalized);
     double shownValue(clap_id id);
 
@@ -65,29 +67,40 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     // A host queues some of the values that it announces and not others, so any of them may come with a buffer. A
-    // drag announces a value with every move of the mouse, and the buffers that may carry them last up to 0.2 s.
+    // drag announces a value with every move of the mouse, and the host may pass them on late.
     static constexpr std::size_t kValuesKept = 32;
     struct Announced {
         double value;
-        std::uint64_t atBuffer;
+        HostLag::Moment at;
         std::uint64_t serial;  // in the order of announcement
+        // Brought in by a flush or for a save, or the instrument's own value sent back to the controller.
         bool delivered;
-        std::vector<double> earlier;  // announced before it, since the last buffers that could carry them
+        std::vector<double> earlier;  // announced before it, since the host last could have been passing them on
+    };
+    // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
+    // keep it, in one word. Then the serial of the last that the buffer under way brought, and of the last that the
+    // instrument has taken; 0 for none.
+    struct Awaited {
+        Shared<std::uint64_t> announced;
+        Shared<std::uint32_t> seen, passedOn;
     };
     // What the host may still pass on from before a load.
     struct Superseded {
         std::array<Shared<float>, kValuesKept> values;  // as hosts keep them; NaN where there is none
-        Shared<std::uint64_t> dueBefore;
+        SharedMoment since;
     };
+
+    bool isSuperseded(clap_id id, double normalized) const;
 
     // The rest holds the lock.
     void deliverShownValues(Lock& lock);
     bool waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const;
     void supersedeAnnouncedValues();
     void loadFinished(bool loaded);
-    static void supersede(Superseded& superseded, float value, std::uint64_t buffersDone);
-    bool isCarried(const Announced& announced) const;
-    bool collectUndelivered(bool carriedToo);
+    void supersede(Superseded& superseded, float value);
+    // Neither delivered nor brought by a buffer yet.
+    bool isAwaited(clap_id id, const Announced& announced) const;
+    bool collectUndelivered();
     void flushIfStopped();
     bool flushBetweenBuffers();
     void noteValuesFlushed();
@@ -98,10 +111,11 @@ private:
     ClapInstance clap_;
     std::uint32_t paramCount_;
     std::uint64_t mainThread_;
+    HostLag lag_;
     OutputEvents outputEvents_;
-    Shared<std::uint64_t> buffersDone_;
-    Shared<std::int64_t> lastBufferDone_;  // in the clock's ticks
     Shared<std::uint64_t> lastProcessingThread_;
+    std::vector<Awaited> awaited_;
+    Shared<bool> anySeen_;
     std::vector<Superseded> superseded_;
 
     // What the flushes of other threads wrote into the instrument, and which flush it was. Written and read only with

@@ -1,10 +1,15 @@
 #include "vst3/OutputEvents.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace virela::vst3 {
 
-OutputEvents::OutputEvents(std::size_t paramCount) : params_(paramCount) {}
+OutputEvents::OutputEvents(std::size_t paramCount, const HostLag& lag) : lag_(lag), params_(paramCount) {
+    for (Param& param : params_)
+        for (Shared<float>& reported : param.reported) reported.store(std::numeric_limits<float>::quiet_NaN());
+}
 
 OutputEvents::Receiver::Receiver(OutputEvents& owner, Vst::IParameterChanges* hostChanges)
     : events(owner),
@@ -32,27 +37,36 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
         gestureNews_.raise();
         return;
     }
+    noteReported(param, event.value);
     int32 index = 0;
     Vst::IParamValueQueue* queue = changes ? changes->addParameterData(event.param_id, index) : nullptr;
     if (!queue || queue->addPoint(static_cast<int32>(event.header.time), event.value, index) != kResultOk)
         unreported_.raise();
 }
 
-bool OutputEvents::isEcho(clap_id id, double normalized, std::uint64_t buffersDone) const {
-    return id < params_.size() && buffersDone < params_[id].echoDueBefore.load() &&
-           static_cast<float>(normalized) == params_[id].reportedEdit.load();
+// Reports of the last while stay, so that a host that sends them back out of step finds each of them.
+void OutputEvents::noteReported(Param& param, double normalized) {
+    if (lag_.isLongPast(param.lastReport.load()))
+        for (Shared<float>& reported : param.reported) reported.store(std::numeric_limits<float>::quiet_NaN());
+    param.reported[param.reports.fetch_add(1) % kReportsKept].store(static_cast<float>(normalized));
+    param.lastReport.store(lag_.now());
 }
 
-void OutputEvents::reportGestures(Vst::IComponentHandler& handler, std::uint64_t buffersDone) {
-    constexpr std::uint64_t kEchoBuffers = 4;
+bool OutputEvents::isEcho(clap_id id, double normalized) const {
+    if (id >= params_.size() || lag_.isLongPast(params_[id].lastReport.load())) return false;
+    return std::ranges::any_of(params_[id].reported, [&](const Shared<float>& reported) {
+        return reported.load() == static_cast<float>(normalized);
+    });
+}
+
+void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
     if (!gestureNews_.take()) return;
     for (Vst::ParamID id = 0; id < params_.size(); ++id) {
         Param& param = params_[id];
         const bool stillOpen = param.gestureOpen.load();  // read first, so that no edit is left behind its end
         if (const auto value = param.edit.take()) {
             if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
-            param.reportedEdit.store(static_cast<float>(*value));
-            param.echoDueBefore.store(buffersDone + kEchoBuffers);
+            noteReported(param, *value);
             handler.performEdit(id, *value);
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 #include "base/Atomics.h"
 #include "base/Clap.h"
+#include "vst3/HostLag.h"
 #include "vst3/Sdk.h"
 
 namespace virela::vst3 {
@@ -12,7 +15,7 @@ namespace virela::vst3 {
 // VST3 wants them on the main thread, so each parameter keeps its latest state between the two; nothing can overflow.
 class OutputEvents {
 public:
-    explicit OutputEvents(std::size_t paramCount);
+    OutputEvents(std::size_t paramCount, const HostLag& lag);
     OutputEvents(const OutputEvents&) = delete;
     OutputEvents& operator=(const OutputEvents&) = delete;
 
@@ -26,27 +29,37 @@ public:
         clap_output_events_t list;
     };
 
-    // A host sends each edit back with a buffer soon after it was told. By then the editor may have moved on, and the
-    // old value would take back the newer edit and count as automation, which undo leaves alone.
-    bool isEcho(clap_id id, double normalized, std::uint64_t buffersDone) const;
+    // A host sends each value that the instrument reported back, with a buffer or to the controller, and perhaps late.
+    // By then the instrument may have moved on, and the old value would take back the newer edit and count as
+    // automation, which undo leaves alone. Any thread.
+    bool isEcho(clap_id id, double normalized) const;
+    // The host has sent a value of its own, and what it sends after that is no echo of what came before.
+    void forgetReports(clap_id id) { params_[id].lastReport.clear(); }
 
     // Main thread.
-    void reportGestures(Vst::IComponentHandler& handler, std::uint64_t buffersDone);
+    void reportGestures(Vst::IComponentHandler& handler);
     // True when values changed that no buffer could carry, so that the host has to read them all again.
     bool takeUnreported() { return unreported_.take(); }
 
 private:
+    // A drag reports a value at every idle.
+    static constexpr std::size_t kReportsKept = 32;
     struct Param {
         Shared<bool> gestureOpen;
         MarkedValue<double> edit;
-        Shared<float> reportedEdit;  // some hosts keep no more than a float
-        Shared<std::uint64_t> echoDueBefore;
+        // What was reported since the host last could have sent it back, as hosts keep it: some keep only a float.
+        std::array<Shared<float>, kReportsKept> reported;
+        std::atomic<std::uint32_t> reports{0};
+        SharedMoment lastReport;
         bool hostIsEditing = false;  // main thread
     };
 
     void receive(const clap_event_header_t& event, Vst::IParameterChanges* changes);
     void receiveValue(const clap_event_param_value_t& event, Vst::IParameterChanges* changes);
+    // The thread that processes or flushes, and the main thread.
+    void noteReported(Param& param, double normalized);
 
+    const HostLag& lag_;
     std::vector<Param> params_;
     Mark gestureNews_;
     Mark unreported_;

@@ -1,5 +1,6 @@
 #include <cfenv>
 #include <functional>
+#include <thread>
 
 #include "tests/support/Rig.h"
 #include "tests/support/Signal.h"
@@ -186,6 +187,13 @@ TEST(Vst3, SharesItsStateWithTheClapModule) {
     EXPECT_DOUBLE_EQ(secondClap.paramValue(kParamSpread), 0.25);
 }
 
+// Long enough that a host can no longer be passing on anything it was told or sent before.
+void waitOutHostLag(Vst3Rig& rig, std::span<float> left, std::span<float> right) {
+    std::this_thread::sleep_for(vst3::HostLag::kTime);
+    for (std::uint64_t i = 0; i < vst3::HostLag::kBuffers; ++i) rig.process(left, right);
+    rig.host.loop->turn();
+}
+
 TEST(Vst3, ReportsTheValuesThatAControllerMoves) {
     Vst3Rig rig;
     std::vector<float> left(kBuffer), right(kBuffer);
@@ -198,11 +206,14 @@ TEST(Vst3, ReportsTheValuesThatAControllerMoves) {
     EXPECT_EQ(rig.reported.queues[0].id, static_cast<Vst::ParamID>(kParamCutoffA));
     EXPECT_EQ(rig.reported.queues[0].points.back().second, 1.0);
 
-    // A value told to the controller shows at once, but only a buffer can make it last.
+    // A value told to the controller shows at once, but only a buffer can make it last. A host may pass it on late,
+    // and then it stays until it comes.
     rig.controller->setParamNormalized(kParamCutoffA, 0.5);
     EXPECT_EQ(rig.controller->getParamNormalized(kParamCutoffA), 0.5);
-    for (int i = 0; i < 2; ++i) rig.process(left, right);
+    for (int i = 0; i < 8; ++i) rig.process(left, right);
     rig.host.loop->turn();
+    EXPECT_EQ(rig.controller->getParamNormalized(kParamCutoffA), 0.5);
+    waitOutHostLag(rig, left, right);
     EXPECT_EQ(rig.controller->getParamNormalized(kParamCutoffA), 1.0);
 }
 
@@ -260,7 +271,8 @@ TEST(Vst3, EventsThatCouldNotBeDeliveredOpenTheNextBuffer) {
 
 TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
     HostObject host;
-    OutputEvents events(4);
+    vst3::HostLag lag;
+    OutputEvents events(4, lag);
     const OutputEvents::Receiver receiver(events, nullptr);
     const auto push = [&](const hosting::Event& event) { receiver.list.try_push(&receiver.list, &event.header); };
     const auto gesture = [&](std::uint16_t type, clap_id id) {
@@ -272,21 +284,27 @@ TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
         push(hosting::paramEvent(id, 0.25));
     }
     gesture(CLAP_EVENT_PARAM_GESTURE_END, 1);
-    events.reportGestures(host, 10);
+    events.reportGestures(host);
     push(hosting::paramEvent(2, 0.5));
     gesture(CLAP_EVENT_PARAM_GESTURE_END, 2);
-    events.reportGestures(host, 11);
+    events.reportGestures(host);
     EXPECT_EQ(host.calls,
               (Texts{"begin 1", "edit 1 0.250000", "end 1", "begin 2", "edit 2 0.250000", "edit 2 0.500000", "end 2"}));
-
-    EXPECT_TRUE(events.isEcho(2, 0.5, 12));
-    EXPECT_FALSE(events.isEcho(2, 0.75, 12)) << "the host's own value";
-    EXPECT_FALSE(events.isEcho(2, 0.5, 100)) << "automation that plays the edit back";
-    EXPECT_FALSE(events.isEcho(0, 0.0, 0)) << "never edited";
 
     EXPECT_FALSE(events.takeUnreported());
     push(hosting::paramEvent(3, 1.0));
     EXPECT_TRUE(events.takeUnreported());
+
+    // What the host sends back, in step or late, to the processor or to the controller.
+    for (int buffer = 0; buffer < 8; ++buffer) lag.noteBufferDone();
+    EXPECT_TRUE(events.isEcho(2, 0.5));
+    EXPECT_TRUE(events.isEcho(2, 0.25)) << "an older edit, sent back after the last";
+    EXPECT_TRUE(events.isEcho(3, 1.0)) << "a change that the instrument made by itself";
+    EXPECT_FALSE(events.isEcho(2, 0.75)) << "the host's own value";
+    EXPECT_FALSE(events.isEcho(0, 0.0)) << "never edited";
+    std::this_thread::sleep_for(vst3::HostLag::kTime);
+    for (std::uint64_t buffer = 0; buffer < vst3::HostLag::kBuffers; ++buffer) lag.noteBufferDone();
+    EXPECT_FALSE(events.isEcho(2, 0.5)) << "automation that plays the edit back";
 }
 
 }  // namespace

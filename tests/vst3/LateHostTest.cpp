@@ -1,0 +1,269 @@
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/support/Rig.h"
+#include "tests/vst3host/Vst3Rig.h"
+
+// Hosts that tell the controller of an edit at once and pass it on to the processor only some buffers later, and that
+// send the instrument's own changes back as late.
+namespace virela::test {
+namespace {
+
+constexpr double kSame = 1e-9;  // a value's round trip through its plain units
+constexpr int kLongestLag = 8;  // in buffers
+
+double savedValue(const Vst3Rig& reader, const std::string& state, Vst::ParamID id) {
+    EXPECT_TRUE(reader.loadState(state));
+    return reader.controller->getParamNormalized(id);
+}
+
+void play(Vst3Rig& rig, int32 frames) {
+    std::vector<float> left(frames), right(frames);
+    rig.process(left, right);
+}
+
+// Saves on another thread while the main thread goes on playing, as a host's autosave does.
+std::string saveElsewhere(Vst3Rig& rig, int32 frames) {
+    std::string state;
+    std::atomic<bool> done{false};
+    std::thread saver([&] {
+        state = rig.saveState();
+        done.store(true);
+    });
+    while (!done.load()) {
+        play(rig, frames);
+        std::this_thread::yield();
+    }
+    saver.join();
+    return state;
+}
+
+// Told to the controller now, queued for the processor some buffers later, and a save in between: after an idle or
+// not, on the thread that plays or on another.
+TEST(ThreadsVst3LateHost, ASaveBetweenTellingAndQueueingHoldsTheEdit) {
+    constexpr double kEdit = 0.8125;
+    for (int lag = 1; lag <= kLongestLag; ++lag) {
+        for (const bool idleBetween : {false, true}) {
+            for (const bool elsewhere : {false, true}) {
+                SCOPED_TRACE("lag " + std::to_string(lag) + (idleBetween ? ", idle" : "") +
+                             (elsewhere ? ", saved on another thread" : ", saved on the thread that plays"));
+                Vst3Rig rig, reader;
+                rig.activate(48000, 256);
+                play(rig, 256);
+                rig.controller->setParamNormalized(kParamCutoffA, kEdit);
+                for (int buffer = 0; buffer < lag; ++buffer) play(rig, 256);
+                if (idleBetween) rig.host.loop->turn();
+                EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kEdit, kSame);
+                const std::string state = elsewhere ? saveElsewhere(rig, 256) : rig.saveState();
+                EXPECT_NEAR(savedValue(reader, state, kParamCutoffA), kEdit, kSame) << "the save lost the edit";
+
+                rig.changes.add(kParamCutoffA, 0, kEdit);  // the host passes it on at last
+                play(rig, 256);
+                rig.host.loop->turn();
+                EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kEdit, kSame);
+                EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kEdit, kSame);
+            }
+        }
+    }
+}
+
+// Told before a load, and passed on by the host some buffers after it, at a buffer's first or last frame.
+TEST(Vst3LateHost, ALoadWinsOverAnEditToldBeforeItWheneverTheHostPassesItOn) {
+    constexpr double kLoaded = 0.25, kToldBefore = 0.875;
+    for (const int32 frames : {1, 64, 4096}) {
+        for (const int lag : {0, 1, 2, 3, 5, kLongestLag}) {
+            for (const bool atLastFrame : {false, true}) {
+                SCOPED_TRACE("frames " + std::to_string(frames) + ", lag " + std::to_string(lag) +
+                             (atLastFrame ? ", last frame" : ", frame 0"));
+                Vst3Rig rig, reader;
+                rig.controller->setParamNormalized(kParamCutoffA, kLoaded);
+                const std::string loaded = rig.saveState();
+                rig.activate(48000, 4096);
+                play(rig, frames);
+                rig.controller->setParamNormalized(kParamCutoffA, kToldBefore);
+                ASSERT_TRUE(rig.loadState(loaded));
+                for (int buffer = 0; buffer < lag; ++buffer) play(rig, frames);
+                rig.changes.add(kParamCutoffA, atLastFrame ? frames - 1 : 0, kToldBefore);
+                play(rig, frames);
+                play(rig, frames);
+                rig.host.loop->turn();
+                EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kLoaded, kSame);
+                EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kLoaded, kSame);
+            }
+        }
+    }
+}
+
+// A controller moves a parameter twice. The host sends the first change back, to the controller and then to the
+// processor, after the instrument made the second.
+TEST(Vst3LateHost, AnEchoOfTheInstrumentsOwnChangeNeverTakesBackANewerOne) {
+    for (const int lag : {1, 3, kLongestLag}) {
+        SCOPED_TRACE("lag " + std::to_string(lag));
+        Vst3Rig rig, reader;
+        rig.activate(48000, 256);
+        play(rig, 256);
+        std::vector<double> reported;
+        for (const int position : {10, 100}) {
+            rig.changes.add(rig.controllerId(0, 74), 0, position / 127.0);
+            play(rig, 256);
+            ASSERT_EQ(rig.reported.queues.size(), 1u);
+            reported.push_back(rig.reported.queues[0].points.back().second);
+        }
+        const double older = reported[0], newer = reported[1];
+        rig.controller->setParamNormalized(kParamCutoffA, older);
+        for (int buffer = 0; buffer < lag; ++buffer) play(rig, 256);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), newer, kSame);
+        EXPECT_NEAR(savedValue(reader, saveElsewhere(rig, 256), kParamCutoffA), newer, kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), newer, kSame);
+
+        rig.changes.add(kParamCutoffA, 0, older);
+        play(rig, 256);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), newer, kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), newer, kSame);
+    }
+}
+
+// A seeded walk: a host whose buffers last 1 to 4096 frames, which passes each edit on `lag` buffers after telling the
+// controller, at a buffer's first or last frame, idles, and saves and loads on the main thread and on others. Every
+// save holds every edit made before it, and a load wins over the edits told before it, whenever they come.
+class LateHost {
+public:
+    LateHost(std::uint32_t seed, int lag) : random_(seed), audioSeed_(seed * 7919u + 1u), lag_(lag) {
+        rig_.activate(48000, 4096);
+        for (const Vst::ParamID id : kKnown) known_[id] = rig_.controller->getParamNormalized(id);
+        audio_ = std::thread([this] { playBuffers(); });
+    }
+    ~LateHost() {
+        done_.store(true);
+        audio_.join();
+    }
+
+    void run(int steps) {
+        const std::function<void()> kinds[] = {
+            [this] { edit(); },
+            [this] { edit(); },
+            [this] { edit(); },
+            [this] { rig_.host.loop->turn(); },
+            [this] { check(rig_.saveState(), "the main thread"); },
+            [this] { check(saveOnAnotherThread(), "another thread"); },
+            [this] { load(true); },
+            [this] { load(false); },
+            [this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 40)(random_)));
+            },
+        };
+        for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step)
+            kinds[std::uniform_int_distribution<std::size_t>(0, std::size(kinds) - 1)(random_)]();
+    }
+
+private:
+    static constexpr Vst::ParamID kKnown[] = {kParamFold, kParamCutoffA, kParamResonanceA, kParamFeedback};
+    struct Pending {
+        Vst::ParamID id;
+        double value;
+        bool atLast;
+        int due;
+    };
+
+    void edit() {
+        const Vst::ParamID id = kKnown[std::uniform_int_distribution<std::size_t>(0, std::size(kKnown) - 1)(random_)];
+        const double value = std::uniform_int_distribution(0, 1000)(random_) / 1000.0;
+        const bool atLast = std::bernoulli_distribution(0.5)(random_);
+        const std::lock_guard lock(mutex_);
+        rig_.controller->setParamNormalized(id, value);
+        pending_.push_back({id, value, atLast, buffers_ + lag_});
+        known_[id] = value;
+    }
+
+    // The main thread idles meanwhile.
+    std::string saveOnAnotherThread() {
+        std::string state;
+        std::atomic<bool> finished{false};
+        std::thread other([&] {
+            state = rig_.saveState();
+            finished.store(true);
+        });
+        for (int turn = 0; !finished.load(); ++turn) {
+            if (turn % 50 == 0) rig_.host.loop->turn();
+            std::this_thread::yield();
+        }
+        other.join();
+        return state;
+    }
+
+    void load(bool onMainThread) {
+        if (saved_.empty()) return;
+        const auto& [state, values] = saved_[std::uniform_int_distribution<std::size_t>(0, saved_.size() - 1)(random_)];
+        if (onMainThread) {
+            EXPECT_TRUE(rig_.loadState(state));
+        } else {
+            std::thread other([&] { EXPECT_TRUE(rig_.loadState(state)); });
+            other.join();
+        }
+        known_ = values;
+    }
+
+    void check(const std::string& state, const char* where) {
+        EXPECT_TRUE(reader_.loadState(state));
+        for (const auto& [id, value] : known_) {
+            const double saved = reader_.controller->getParamNormalized(id);
+            if (std::abs(saved - value) <= kSame) continue;
+            ADD_FAILURE() << "a save on " << where << " holds " << saved << " for " << id << ", not " << value;
+            return;
+        }
+        saved_.emplace_back(state, known_);
+        if (saved_.size() > 4) saved_.erase(saved_.begin());
+    }
+
+    void playBuffers() {
+        std::mt19937 random(audioSeed_);
+        std::vector<float> left(4096), right(4096);
+        while (!done_.load()) {
+            const auto frames = std::uniform_int_distribution<int32>(1, 4096)(random);
+            {
+                // A value queue's points come in time order: all of a buffer's at its first or at its last frame.
+                const std::lock_guard lock(mutex_);
+                const bool atLast = !pending_.empty() && pending_.front().atLast;
+                for (; !pending_.empty() && pending_.front().due <= buffers_; pending_.pop_front())
+                    rig_.changes.add(pending_.front().id, atLast ? frames - 1 : 0, pending_.front().value);
+                ++buffers_;
+            }
+            rig_.process(std::span(left).first(frames), std::span(right).first(frames));
+            std::this_thread::sleep_for(std::chrono::microseconds(frames * 2));
+        }
+    }
+
+    std::mt19937 random_;
+    std::uint32_t audioSeed_;
+    int lag_;
+    Vst3Rig rig_, reader_;
+    std::map<Vst::ParamID, double> known_;
+    std::vector<std::pair<std::string, std::map<Vst::ParamID, double>>> saved_;
+    std::mutex mutex_;
+    std::deque<Pending> pending_;
+    int buffers_ = 0;  // begun, with the mutex
+    std::atomic<bool> done_{false};
+    std::thread audio_;
+};
+
+TEST(ThreadsVst3LateHost, EverySaveHoldsTheEditsAndALoadWinsWhenTheHostPassesThemOnLate) {
+    for (int lag = 1; lag <= kLongestLag && !HasFailure(); ++lag) {
+        for (std::uint32_t seed = 1; seed <= 2 && !HasFailure(); ++seed) {
+            SCOPED_TRACE("lag " + std::to_string(lag) + ", seed " + std::to_string(seed));
+            LateHost(seed, lag).run(100);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace virela::test
