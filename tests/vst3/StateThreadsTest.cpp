@@ -56,8 +56,7 @@ private:
 
 // The main thread edits and idles, as a host that plays queues each edit for the next buffer, while the other thread
 // saves. Each save holds the edit made before it began, or a later one. While playing, the controller shows the
-// instrument's value again two buffers after an edit, which a busy host may not have passed on by then; a save holds
-// at least what it showed.
+// instrument's value again once a buffer has brought the edit in; a save holds at least what it showed.
 TEST(ThreadsVst3State, ASaveOnAnotherThreadHoldsTheEditsMadeBeforeIt) {
     constexpr int kSaves = 60;
     constexpr int kEdits = 1 << 19;  // values that the instrument tells apart, and takes for changes
