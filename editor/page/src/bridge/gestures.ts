@@ -78,6 +78,23 @@ export function holdAroundEdit<T>(edit: () => T): T {
 }
 
 /**
+ * Makes one undo step of an edit that nothing around it may join, such as a new sound: a gesture or a run of steps
+ * under way ends its step before it and, while the pointer is still down, begins a new one after it.
+ */
+export function holdApart<T>(edit: () => T): T {
+  if (framed) return edit();
+  endStepRun();
+  if (pointerDown) setHold(false);
+  setHold(true);
+  try {
+    return runFramed(edit);
+  } finally {
+    setHold(false);
+    if (pointerDown) setHold(true);
+  }
+}
+
+/**
  * Runs a wheel notch or an arrow key on `control`. Its edits are one undo step, together with the steps on the same
  * control that follow within `STEP_RUN_MS` of each other.
  */

@@ -1,5 +1,5 @@
 // Applying a whole sound: the page shows it at once, sends it as one document and waits for the plug-in's answer.
-import { endStepRun, hasPluginBridge, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
+import { hasPluginBridge, holdApart, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
 import { asPosition } from '../params';
 import { allocateModCables } from '../sound/folding';
 import { buildPatchBody } from '../sound/patchDocument';
@@ -46,8 +46,6 @@ function endFlight(sendDeferred: boolean) {
 
 function sendPatch(state: PageState, view: ViewContext) {
   const { body, sound, wires } = buildPatchBody(state, nextPatchGeneration(), view);
-  // A new sound is an undo step of its own, never part of the run of wheel notches or keys before it.
-  endStepRun();
   noteSoundLoaded();
   endFlight(false);
   dropUiState();
@@ -77,15 +75,18 @@ export function applyPresetState(preset: PageState, name: string, location: stri
     const subject = name || useIdentity.getState().name || 'this preset';
     return setNotice(`'${subject}' needs ${folding.needed} cables for its front lanes and ${folding.free} are free`);
   }
-  sendPatch(folding.state, { ...viewContext(), presetName: name, presetLocation: location, presetModified: false });
-  withoutEcho(() => {
-    useIdentity.setState({ name, location });
-    setBaseline(currentSignature());
-  });
+  // A new sound is an undo step of its own, whatever gesture its file's answer lands in.
+  holdApart(() => {
+    sendPatch(folding.state, { ...viewContext(), presetName: name, presetLocation: location, presetModified: false });
+    withoutEcho(() => {
+      useIdentity.setState({ name, location });
+      setBaseline(currentSignature());
+    });
 
-  // A tuning that the previous preset brought along must not colour this one; one that the user chose stays.
-  const { localFile, source, mtsConnected } = useTuning.getState();
-  if (!preset.tuning && localFile === null && source === 'file' && !mtsConnected) postToPlugin('__clearTuning', 0);
+    // A tuning that the previous preset brought along must not colour this one; one that the user chose stays.
+    const { localFile, source, mtsConnected } = useTuning.getState();
+    if (!preset.tuning && localFile === null && source === 'file' && !mtsConnected) postToPlugin('__clearTuning', 0);
+  });
 }
 
 /** Everything that a saved preset holds. */
@@ -107,7 +108,7 @@ export function currentPageState(): PageState {
 /** Replaces the sound with a variation of itself; shapes, sample, tuning and the preset's name stay as they are. */
 export function applyVariation(vary: (state: PageState) => PageState): void {
   const state = vary({ ...currentPageState(), lfoShapes: undefined, samplePath: null, tuning: null });
-  sendPatch(state, { ...viewContext(), presetModified: true });
+  holdApart(() => sendPatch(state, { ...viewContext(), presetModified: true }));
 }
 
 export function receivePatchDone(generation: unknown, ok: unknown, message: unknown): void {
