@@ -68,10 +68,10 @@ void ParamCommands::editParam(int index, double normalized) {
     const bool moves = !isSameParamValue(index, plain, core_.engine.getParam(index));
     if (moves) undo.beginUndoableChange();
     if (moves || undo.holdActive()) undo.markPageEdited();
-    undo.noteUndoableChange(Change::ParameterOnly);
 
     core_.engine.setParam(index, plain);
     core_.engine.snapshots().markMorphDirty(index);
+    undo.noteUndoableChange(Change::ParameterOnly);
     core_.hostParams.publishPageEdit(index, undo.holdActive());
     if (core_.host.canUseHostParams()) core_.host.requestParamFlush();
 }

@@ -62,6 +62,7 @@ void UndoHistory::noteUndoableChange(Change change) {
     if (entry_) {
         entry_->changed = true;
         if (change == Change::Other) entry_->undoBaseline.reset();
+        entry_->soundsAsBefore = wouldRevert();
     }
     pushUndoState();
     if (entry_ && !stateDirty_ && !std::exchange(dirtyCheckPending_, true)) host_.requestCallback();
@@ -124,9 +125,10 @@ bool UndoHistory::undoRedo(Step step) {
     return true;
 }
 
-// An open, changed entry is filed before any step, and filing it ends the redo steps: none is on offer meanwhile.
+// An open, changed entry is filed before any step, and filing it ends the redo steps: none is on offer meanwhile. One
+// whose edits have come back to where they began is dropped instead, so it offers nothing and leaves the redo steps.
 void UndoHistory::pushUndoState() {
-    const bool pending = entry_ && entry_->changed;
+    const bool pending = entry_ && entry_->changed && !entry_->soundsAsBefore;
     const Availability availability{!undoStack_.empty() || pending, !redoStack_.empty() && !pending};
     if (!page_ || availability == lastUndoAvailability_) return;
     lastUndoAvailability_ = availability;
@@ -166,6 +168,12 @@ void UndoHistory::openEntry() {
 
 bool UndoHistory::isCoalescing() const { return entry_ && now_() - lastChangeTime_ <= kCoalescingWindow; }
 
+// Whether the open entry holds nothing but the page's edits, which have brought the sound back to where it was.
+bool UndoHistory::wouldRevert() {
+    return entry_ && entry_->changed && entry_->pageEdited && entry_->undoBaseline &&
+           soundsTheSame(*entry_->undoBaseline, captureHeardSound(engine_));
+}
+
 bool UndoHistory::stateDiffersFromEntry() {
     return !stateBlobsEqual(entry_->openBefore.blob, state_.captureStateBlob());
 }
@@ -179,8 +187,7 @@ void UndoHistory::settlePendingEdit() {
 // A knob that comes back to where it was has still moved the morph sides, and is off by a rounding error, or has left
 // a live value that both sides play over. Reloading makes the return exact.
 void UndoHistory::revertIfUnchanged() {
-    if (!entry_ || !entry_->changed || !entry_->pageEdited || !entry_->undoBaseline) return;
-    if (!soundsTheSame(*entry_->undoBaseline, captureHeardSound(engine_))) return;
+    if (!wouldRevert()) return;
     if (stateDiffersFromEntry()) {
         const StateBlob before = std::move(entry_->openBefore.blob);
         entry_.reset();

@@ -38,6 +38,7 @@ public:
 
     // Before an edit outside a hold: opens an entry, or joins the last one if that was a moment ago.
     void beginUndoableChange();
+    // Once the change is made.
     void noteUndoableChange(Change change);
     void markPageEdited();  // the page moved a parameter
     void markPatchEntry();  // undoing the open entry also brings the preset's name back
@@ -76,6 +77,7 @@ private:
         std::optional<HeardSound> undoBaseline;  // dropped at the first change that the sound does not show
         bool changed = false;
         bool pageEdited = false;
+        bool soundsAsBefore = false;  // the page's edits have come back to the baseline, which a revert makes exact
     };
 
     struct Availability {
@@ -87,6 +89,7 @@ private:
 
     void openEntry();
     bool isCoalescing() const;
+    bool wouldRevert();
     bool stateDiffersFromEntry();
     void settlePendingEdit();
     void revertIfUnchanged();

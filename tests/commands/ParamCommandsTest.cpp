@@ -67,6 +67,24 @@ TEST(PageEdits, AGestureThatComesBackLeavesNoStepUnlessItHoldsACommand) {
     }
 }
 
+// Undo is on offer only while the gesture has changed something, and Redo whenever it is not.
+TEST(PageEdits, AGestureOffersUndoOnlyWhileItLeavesTheSoundChanged) {
+    for (const bool withCommand : {false, true}) {
+        SCOPED_TRACE(withCommand);
+        PageRig rig;
+        rig.click("glide", 0.5);
+        rig.say("__undo", 1);
+        const double before = rig.value(kParamFold);
+        rig.say("__hold", 1);
+        EXPECT_TRUE(contains(rig.say("fold", 0.9), "virelaSetUndoState(true,false)"));
+        if (withCommand) rig.say("__filterLockA", 1);
+        const std::string back = rig.say("fold", before);
+        EXPECT_EQ(contains(back, "virelaSetUndoState(false,true)"), !withCommand);
+        rig.say("__hold", 0);
+        EXPECT_EQ(rig.canUndo(), withCommand);
+    }
+}
+
 // With both sides held and the fader between them, the page shows their blend, and an edit there moves both sides so
 // that the blend gives the edited value. The live value that the sides play over counts for nothing.
 TEST(PageEdits, AMorphedKnobThatComesBackLeavesAStepOnlyWhenASideMoved) {

@@ -136,9 +136,9 @@ void CoreRig::flush(std::initializer_list<hosting::Event> events) {
 void CoreRig::turnKnob(int index, double plain) {
     undo().beginUndoableChange();
     undo().markPageEdited();
-    undo().noteUndoableChange(UndoHistory::Change::ParameterOnly);
     engine().setParam(index, plain);
     engine().snapshots().markMorphDirty(index);
+    undo().noteUndoableChange(UndoHistory::Change::ParameterOnly);
     core_->hostParams.publishPageEdit(index, undo().holdActive());
 }
 

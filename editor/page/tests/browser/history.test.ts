@@ -115,3 +115,30 @@ for (const [how, gesture] of Object.entries(GESTURES))
       });
     }
   });
+
+test('steps that come back to where they began offer no undo while the key is still down', async ({ editor }) => {
+  const fold = slider(editor, 'Fold');
+  await editor.drag(fold, { x: 0, y: -60 });
+  await editor.button('Undo').click();
+  await editor.settle();
+  const start = await editor.plains();
+  expect(await offered(editor)).toEqual([false, true]);
+
+  for (const [up, down] of [
+    ['ArrowUp', 'ArrowDown'],
+    ['ArrowRight', 'ArrowLeft'],
+  ]) {
+    // The run of steps lasts while a key is held on the knob.
+    await keys(fold, [
+      ['keydown', up!],
+      ['keyup', up!],
+      ['keydown', down!],
+    ]);
+    await editor.settle();
+    expect(await offered(editor), `${up} and ${down}`).toEqual([false, true]);
+    await keys(fold, [['keyup', down!]]);
+    await editor.settle();
+    expect(await offered(editor), `${up} and ${down}`).toEqual([false, true]);
+  }
+  expect(await editor.plains()).toEqual(start);
+});
