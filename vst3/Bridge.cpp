@@ -90,6 +90,11 @@ void Bridge::noteBufferDone() {
     lag_.noteBufferDone();
 }
 
+bool Bridge::isProcessingThread() const {
+    const std::uint64_t thread = platform::currentThreadNumber();
+    return thread == lastProcessingThread_.load() && thread != mainThread_;
+}
+
 // The host may send the instrument's own edit back to the controller, late. The instrument may have moved on by then,
 // and has that value or a newer one.
 void Bridge::announceValue(clap_id id, double normalized) {
@@ -253,7 +258,8 @@ void Bridge::idle() {
     const bool afterLoad = loadAwaitsMainThread_.take();
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
     if (afterLoad) clap_.requests().rescan.take();
-    if (clap_.requests().flush.take()) {
+    const bool flushWanted = clap_.requests().flush.take();
+    if (flushPutOff_.take() || flushWanted) {
         const Lock lock(mutex_);
         flushIfStopped();
     }
@@ -262,12 +268,31 @@ void Bridge::idle() {
 }
 
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
-// a value announced while the last buffer was under way.
+// a value announced while the last buffer was under way. A stop that the thread that processes put off is tried again
+// at each idle, until it has lasted or buffers come again.
 void Bridge::flushIfStopped() {
     collectUndelivered();
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); }))
+    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); })) {
         markDelivered(lastSerial_);
+        return;
+    }
+    const bool putOff = clap_.isPausing();
+    if (putOff) flushPutOff_.raise();
+    leaveForNextBuffer(putOff);
+}
+
+// The host may not queue what it announced, or queue it only after it has begun the next buffer, so the values that a
+// flush would have brought in travel with that buffer, after the host's own. Values left for it already are replaced
+// by those announced since, which are newer than what the host queued before it.
+void Bridge::leaveForNextBuffer(bool flushPutOff) {
+    bool left = false;
+    for (const auto& [id, announced] : announced_) {
+        if (!isAwaited(id, announced) || !(flushPutOff || valuesForSave_[id].isPending())) continue;
+        valuesForSave_[id].post(announced.value);
+        left = true;
+    }
+    if (left) valuesWanted_.store(++lastRequest_);
 }
 
 bool Bridge::flushBetweenBuffers() {

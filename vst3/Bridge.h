@@ -45,6 +45,8 @@ public:
     // host passed on.
     void noteValuesTaken(std::uint64_t request);
     void noteBufferDone();
+    // The thread that processed the last buffer, unless that is the main thread.
+    bool isProcessingThread() const;
 
     // The rest is for the main thread, or a thread that acts for it.
     void setHandler(Vst::IComponentHandler* handler) { handler_ = handler; }
@@ -102,6 +104,7 @@ private:
     bool isAwaited(clap_id id, const Announced& announced) const;
     bool collectUndelivered();
     void flushIfStopped();
+    void leaveForNextBuffer(bool flushPutOff);
     bool flushBetweenBuffers();
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
@@ -127,7 +130,7 @@ private:
     std::vector<Flushed> flushed_;
     Shared<std::uint64_t> flushesMade_;
 
-    // A save's values on their way to the thread that processes.
+    // A save's values on their way to the thread that processes, and those of a flush that was put off.
     std::vector<MarkedValue<double>> valuesForSave_;
     Shared<std::uint64_t> valuesWanted_, valuesTaken_;
     Shared<std::uint64_t> deliveredThrough_;  // every value announced up to this serial is in the instrument
@@ -136,6 +139,7 @@ private:
     std::atomic<std::uint64_t> loadsBegun_{0};
     std::atomic<int> loadsUnderway_{0};
     Mark loadAwaitsMainThread_;
+    Mark flushPutOff_;  // until a stop that the thread that processes asked for has lasted
 
     std::mutex mutex_;
     InputEvents flushEvents_;

@@ -6,6 +6,13 @@
 #include <thread>
 
 namespace virela::vst3 {
+namespace {
+
+// A host that stops on the thread that processes may start again at once, with only a moment between the two calls. A
+// stop that has lasted this long is no restart: longer than a busy system keeps a thread from running.
+constexpr std::chrono::milliseconds kStopPutOffFor{250};
+
+}  // namespace
 
 ClapInstance::ClapInstance(const clap_plugin_factory_t& factory)
     : host_{.clap_version = kClapVersion,
@@ -84,9 +91,9 @@ void ClapInstance::deactivate() {
 bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
     for (Run seen = run_.load();;) {
-        if (seen != Run::Processing && seen != Run::Stopped) return false;
+        if (!isStarted(seen) && seen != Run::Stopped) return false;
         if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
-        if (seen == Run::Processing || plugin_->start_processing(plugin_)) return true;
+        if (isStarted(seen) || plugin_->start_processing(plugin_)) return true;
         run_ = Run::Stopped;
         return false;
     }
@@ -100,7 +107,7 @@ void ClapInstance::endRendering() {
 // The thread that processes may ask for the stop, and must not wait on the main thread's flush for it.
 void ClapInstance::stopProcessing() {
     for (Run seen = run_.load();;) {
-        if (seen == Run::Processing && run_.compare_exchange_weak(seen, Run::Flushing)) break;
+        if (isStarted(seen) && run_.compare_exchange_weak(seen, Run::Flushing)) break;
         if (seen == Run::Flushing && run_.compare_exchange_weak(seen, Run::StoppingAfterFlush)) return;
         if (seen == Run::Stopped || seen == Run::StoppingAfterFlush) return;
         if (seen == Run::Rendering) {  // on a thread that does not process, which may wait for the buffer
@@ -112,33 +119,68 @@ void ClapInstance::stopProcessing() {
     run_ = Run::Stopped;
 }
 
+void ClapInstance::pauseProcessing() {
+    pausedAt_.store(Clock::now().time_since_epoch().count());
+    if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Pausing) || seen == Run::Pausing) return;
+    stopProcessing();
+}
+
+void ClapInstance::resumeProcessing() {
+    Run seen = Run::Pausing;
+    run_.compare_exchange_strong(seen, Run::Processing);
+}
+
+bool ClapInstance::isStopped() const {
+    const Run run = run_.load();
+    return run == Run::Stopped || (run == Run::Pausing && hasPauseLasted());
+}
+
+bool ClapInstance::hasPauseLasted() const {
+    return Clock::now().time_since_epoch().count() - pausedAt_.load() >= Clock::duration(kStopPutOffFor).count();
+}
+
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
                                   const WhileHeld& whileHeld) {
     if (!holdIfStopped()) return false;
-    flush(in, out, Run::Stopped, whileHeld);
+    flush(in, out, whileHeld);
     return true;
 }
 
+// A stop that was put off is made once it has lasted. A restart, a buffer and a stop put off anew, all between the look
+// at the clock and the hold, are let be; a stop that came meanwhile is made all the same.
 bool ClapInstance::holdIfStopped() {
-    Run seen = Run::Stopped;
-    return run_.compare_exchange_strong(seen, Run::Flushing);
+    if (hold(Run::Stopped)) return true;
+    if (!isPausing() || !hasPauseLasted() || !hold(Run::Pausing)) return false;
+    if (Run seen = Run::Flushing; !hasPauseLasted() && run_.compare_exchange_strong(seen, Run::Pausing)) return false;
+    plugin_->stop_processing(plugin_);
+    heldFrom_ = Run::Stopped;
+    return true;
+}
+
+bool ClapInstance::holdUnlessProcessing() { return hold(Run::Stopped) || hold(Run::Pausing); }
+
+bool ClapInstance::hold(Run from) {
+    Run seen = from;
+    if (!run_.compare_exchange_strong(seen, Run::Flushing)) return false;
+    heldFrom_ = from;
+    return true;
 }
 
 bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
                                        const WhileHeld& whileHeld) {
     if (flushIfStopped(in, out, whileHeld)) return true;
-    if (!claim(Run::Processing)) return flushIfStopped(in, out, whileHeld);
-    flush(in, out, Run::Processing, whileHeld);
+    if (!claimWhileStarted()) return flushIfStopped(in, out, whileHeld);
+    flush(in, out, whileHeld);
     return true;
 }
 
 // A buffer takes no longer than its own length to render, and a flush of the other thread less, so the wait is short.
-bool ClapInstance::claim(Run from) {
-    for (Run seen = from; !run_.compare_exchange_strong(seen, Run::Flushing); seen = from) {
-        if (seen != Run::Rendering && !isFlushing(seen)) return false;
+bool ClapInstance::claimWhileStarted() {
+    for (Run seen = run_.load();; seen = run_.load()) {
+        if (isStarted(seen) && hold(seen)) return true;
+        if (seen != Run::Rendering && !isFlushing(seen) && !isStarted(seen)) return false;
         std::this_thread::yield();
     }
-    return true;
 }
 
 void ClapInstance::waitWhileHeld() const {
@@ -147,13 +189,13 @@ void ClapInstance::waitWhileHeld() const {
 }
 
 // A stop that came meanwhile is made here, on whichever thread flushed, while the instrument is still held.
-void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after,
-                         const WhileHeld& whileHeld) {
+void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events_t& out, const WhileHeld& whileHeld) {
     if (whileHeld) whileHeld();
     params_->flush(plugin_, &in, &out);
     holdsEnded_.store(holdsEnded_.load() + 1);
+    const Run after = heldFrom_;
     if (Run seen = Run::Flushing; run_.compare_exchange_strong(seen, after)) return;
-    if (after == Run::Processing) plugin_->stop_processing(plugin_);
+    if (isStarted(after)) plugin_->stop_processing(plugin_);
     run_ = Run::Stopped;
 }
 

@@ -46,8 +46,15 @@ public:
     void endRendering();
     // Either thread. Never waits for a flush of the main thread: the flush stops processing as it ends.
     void stopProcessing();
-    // True until processing starts, and again once it has stopped.
-    bool isStopped() const { return run_.load() == Run::Stopped; }
+    // The thread that processes, whose host may start again at once. Until the stop has lasted, no other thread's flush
+    // takes the instrument, so the buffer after a restart never finds it held; then the first flush makes the stop.
+    void pauseProcessing();
+    // Either thread. Takes back a stop that has not been made yet.
+    void resumeProcessing();
+    // True until processing starts, and again once it has stopped, or a stop that was put off has lasted.
+    bool isStopped() const;
+    // A stop put off that has not been made yet: buffers may come again at once.
+    bool isPausing() const { return run_.load() == Run::Pausing; }
     bool isRendering() const { return run_.load() == Run::Rendering; }
 
     // Exchanges events with the instrument, unless it is processing and does so by itself. `whileHeld` runs first, once
@@ -56,8 +63,10 @@ public:
     using WhileHeld = std::function<void()>;
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
                         const WhileHeld& whileHeld = nullptr);
-    bool holdIfStopped();
-    void flushHeld(const clap_input_events_t& in, const clap_output_events_t& out) { flush(in, out, Run::Stopped); }
+    // The thread that processes, for a call that brings no sound: holds the instrument while it is stopped, or while a
+    // stop is put off, which stays so.
+    bool holdUnlessProcessing();
+    void flushHeld(const clap_input_events_t& in, const clap_output_events_t& out) { flush(in, out); }
     // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
     // host may stop sending buffers without saying so. Waits for a buffer that is being rendered.
     bool flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
@@ -68,8 +77,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // `StoppingAfterFlush` is a flush that a stop came during.
-    enum class Run { Stopped, Flushing, StoppingAfterFlush, Processing, Rendering };
+    // `StoppingAfterFlush` is a flush that a stop came during. `Pausing` is processing with a stop put off.
+    enum class Run { Stopped, Flushing, StoppingAfterFlush, Processing, Pausing, Rendering };
     struct Timer {
         std::chrono::milliseconds period;
         Clock::time_point due;
@@ -78,11 +87,15 @@ private:
     static ClapInstance& from(const clap_host_t* host) { return *static_cast<ClapInstance*>(host->host_data); }
     static bool isFlushing(Run run) { return run == Run::Flushing || run == Run::StoppingAfterFlush; }
     static bool isHeld(Run run) { return run == Run::Rendering || isFlushing(run); }
+    static bool isStarted(Run run) { return run == Run::Processing || run == Run::Pausing; }
     static const void* hostExtension(const clap_host_t* host, const char* id);
-    // Moves from `from` to `Flushing`, once no buffer is being rendered and no other flush is under way.
-    bool claim(Run from);
-    void flush(const clap_input_events_t& in, const clap_output_events_t& out, Run after,
-               const WhileHeld& whileHeld = nullptr);
+    bool holdIfStopped();
+    // Moves from `from` to `Flushing`, noting where the flush returns to.
+    bool hold(Run from);
+    // Holds the instrument while it processes, once no buffer is being rendered and no other flush is under way.
+    bool claimWhileStarted();
+    bool hasPauseLasted() const;
+    void flush(const clap_input_events_t& in, const clap_output_events_t& out, const WhileHeld& whileHeld = nullptr);
 
     clap_host_t host_;
     Requests requests_;
@@ -90,6 +103,8 @@ private:
     clap_id nextTimerId_ = 0;
     Shared<bool> active_;
     std::atomic<Run> run_{Run::Stopped};
+    Run heldFrom_ = Run::Stopped;  // written and read by the flush that holds the instrument
+    Shared<Clock::rep> pausedAt_;
     Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

@@ -110,9 +110,16 @@ tresult Processor::setupProcessing(Vst::ProcessSetup& setup) {
     return resultOf(!changed || !clap.isActive() || clap.activate(sampleRate_, maxFrames_));
 }
 
-// Processing starts with the first buffer, as some hosts never announce it and others announce it long before.
+// Processing starts with the first buffer, as some hosts never announce it and others announce it long before. Hosts
+// that stop on the thread that processes often start again at once, before the main thread could tell.
 tresult Processor::setProcessing(TBool processing) {
-    if (!processing) bridge_.clap().stopProcessing();
+    ClapInstance& clap = bridge_.clap();
+    if (processing)
+        clap.resumeProcessing();
+    else if (bridge_.isProcessingThread())
+        clap.pauseProcessing();
+    else
+        clap.stopProcessing();
     return kResultOk;
 }
 
@@ -148,7 +155,7 @@ bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
 
     // A call that only carries parameters must not look like running audio, or edits would wait for more of it.
     const bool carriesSound = data.numSamples > 0 || (data.inputEvents && data.inputEvents->getEventCount() > 0);
-    if (!carriesSound && clap.holdIfStopped()) {
+    if (!carriesSound && clap.holdUnlessProcessing()) {
         flushHeld(receiver.list);
         return true;
     }
@@ -159,7 +166,7 @@ bool Processor::deliver(const Vst::ProcessData& data, float** channels) {
         return true;
     }
     for (int32 i = 0; channels && i < kStereo; ++i) std::fill_n(channels[i], data.numSamples, 0.0f);
-    if (clap.isActive() || !clap.holdIfStopped()) return false;
+    if (clap.isActive() || !clap.holdUnlessProcessing()) return false;
     flushHeld(receiver.list);
     return true;
 }
