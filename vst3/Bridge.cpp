@@ -268,8 +268,8 @@ void Bridge::idle() {
 }
 
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
-// a value announced while the last buffer was under way. A stop that the thread that processes put off is tried again
-// at each idle, until it has lasted or buffers come again.
+// a value announced while the last buffer was under way. A flush put off while buffers may come at once is tried again
+// at each idle, until it goes ahead or buffers come.
 void Bridge::flushIfStopped() {
     collectUndelivered();
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
@@ -277,7 +277,7 @@ void Bridge::flushIfStopped() {
         markDelivered(lastSerial_);
         return;
     }
-    const bool putOff = clap_.isPausing();
+    const bool putOff = clap_.putsOffFlushes();
     if (putOff) flushPutOff_.raise();
     leaveForNextBuffer(putOff);
 }

@@ -139,7 +139,7 @@ private:
     std::atomic<std::uint64_t> loadsBegun_{0};
     std::atomic<int> loadsUnderway_{0};
     Mark loadAwaitsMainThread_;
-    Mark flushPutOff_;  // until a stop that the thread that processes asked for has lasted
+    Mark flushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
 
     std::mutex mutex_;
     InputEvents flushEvents_;

@@ -8,9 +8,10 @@
 namespace virela::vst3 {
 namespace {
 
-// A host that stops on the thread that processes may start again at once, with only a moment between the two calls. A
-// stop that has lasted this long is no restart: longer than a busy system keeps a thread from running.
-constexpr std::chrono::milliseconds kStopPutOffFor{250};
+// A host that stops on the thread that processes may start again at once, with only a moment between the two calls,
+// and one that starts on another thread sends the first buffer soon after. A stop that has lasted this long is no
+// restart, and a start no sign of buffers to come: longer than a busy system keeps a thread from running.
+constexpr std::chrono::milliseconds kFlushesPutOffFor{250};
 
 }  // namespace
 
@@ -91,7 +92,7 @@ void ClapInstance::deactivate() {
 bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
     for (Run seen = run_.load();;) {
-        if (!isStarted(seen) && seen != Run::Stopped) return false;
+        if (!isStarted(seen) && seen != Run::Stopped && seen != Run::Starting) return false;
         if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
         if (isStarted(seen) || plugin_->start_processing(plugin_)) return true;
         run_ = Run::Stopped;
@@ -109,6 +110,7 @@ void ClapInstance::stopProcessing() {
     for (Run seen = run_.load();;) {
         if (isStarted(seen) && run_.compare_exchange_weak(seen, Run::Flushing)) break;
         if (seen == Run::Flushing && run_.compare_exchange_weak(seen, Run::StoppingAfterFlush)) return;
+        if (seen == Run::Starting && run_.compare_exchange_weak(seen, Run::Stopped)) return;
         if (seen == Run::Stopped || seen == Run::StoppingAfterFlush) return;
         if (seen == Run::Rendering) {  // on a thread that does not process, which may wait for the buffer
             std::this_thread::yield();
@@ -120,23 +122,25 @@ void ClapInstance::stopProcessing() {
 }
 
 void ClapInstance::pauseProcessing() {
-    pausedAt_.store(Clock::now().time_since_epoch().count());
-    if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Pausing) || seen == Run::Pausing) return;
+    putOffSince_.store(Clock::now().time_since_epoch().count());
+    if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Pausing) || putsOffFlushes(seen)) return;
     stopProcessing();
 }
 
-void ClapInstance::resumeProcessing() {
-    Run seen = Run::Pausing;
-    run_.compare_exchange_strong(seen, Run::Processing);
+void ClapInstance::announceProcessing() {
+    if (Run seen = Run::Pausing; run_.compare_exchange_strong(seen, Run::Processing) || !isActive()) return;
+    putOffSince_.store(Clock::now().time_since_epoch().count());
+    Run seen = Run::Stopped;
+    run_.compare_exchange_strong(seen, Run::Starting);
 }
 
 bool ClapInstance::isStopped() const {
     const Run run = run_.load();
-    return run == Run::Stopped || (run == Run::Pausing && hasPauseLasted());
+    return run == Run::Stopped || (putsOffFlushes(run) && hasPutOffLasted());
 }
 
-bool ClapInstance::hasPauseLasted() const {
-    return Clock::now().time_since_epoch().count() - pausedAt_.load() >= Clock::duration(kStopPutOffFor).count();
+bool ClapInstance::hasPutOffLasted() const {
+    return Clock::now().time_since_epoch().count() - putOffSince_.load() >= Clock::duration(kFlushesPutOffFor).count();
 }
 
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
@@ -146,18 +150,21 @@ bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_outp
     return true;
 }
 
-// A stop that was put off is made once it has lasted. A restart, a buffer and a stop put off anew, all between the look
-// at the clock and the hold, are let be; a stop that came meanwhile is made all the same.
+// Flushes put off go ahead once that has lasted, and a stop that was put off is made. A restart, a buffer and a flush
+// put off anew, all between the look at the clock and the hold, are let be; a stop that came meanwhile is made.
 bool ClapInstance::holdIfStopped() {
     if (hold(Run::Stopped)) return true;
-    if (!isPausing() || !hasPauseLasted() || !hold(Run::Pausing)) return false;
-    if (Run seen = Run::Flushing; !hasPauseLasted() && run_.compare_exchange_strong(seen, Run::Pausing)) return false;
-    plugin_->stop_processing(plugin_);
-    heldFrom_ = Run::Stopped;
+    const Run putOff = run_.load();
+    if (!putsOffFlushes(putOff) || !hasPutOffLasted() || !hold(putOff)) return false;
+    if (Run seen = Run::Flushing; !hasPutOffLasted() && run_.compare_exchange_strong(seen, putOff)) return false;
+    if (putOff == Run::Pausing) {
+        plugin_->stop_processing(plugin_);
+        heldFrom_ = Run::Stopped;
+    }
     return true;
 }
 
-bool ClapInstance::holdUnlessProcessing() { return hold(Run::Stopped) || hold(Run::Pausing); }
+bool ClapInstance::holdUnlessProcessing() { return hold(Run::Stopped) || hold(Run::Pausing) || hold(Run::Starting); }
 
 bool ClapInstance::hold(Run from) {
     Run seen = from;
@@ -169,16 +176,17 @@ bool ClapInstance::hold(Run from) {
 bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
                                        const WhileHeld& whileHeld) {
     if (flushIfStopped(in, out, whileHeld)) return true;
-    if (!claimWhileStarted()) return flushIfStopped(in, out, whileHeld);
+    if (!claimBetweenBuffers()) return flushIfStopped(in, out, whileHeld);
     flush(in, out, whileHeld);
     return true;
 }
 
 // A buffer takes no longer than its own length to render, and a flush of the other thread less, so the wait is short.
-bool ClapInstance::claimWhileStarted() {
+bool ClapInstance::claimBetweenBuffers() {
     for (Run seen = run_.load();; seen = run_.load()) {
-        if (isStarted(seen) && hold(seen)) return true;
-        if (seen != Run::Rendering && !isFlushing(seen) && !isStarted(seen)) return false;
+        const bool buffersMayCome = isStarted(seen) || seen == Run::Starting;
+        if (buffersMayCome && hold(seen)) return true;
+        if (!buffersMayCome && seen != Run::Rendering && !isFlushing(seen)) return false;
         std::this_thread::yield();
     }
 }

@@ -49,12 +49,13 @@ public:
     // The thread that processes, whose host may start again at once. Until the stop has lasted, no other thread's flush
     // takes the instrument, so the buffer after a restart never finds it held; then the first flush makes the stop.
     void pauseProcessing();
-    // Either thread. Takes back a stop that has not been made yet.
-    void resumeProcessing();
-    // True until processing starts, and again once it has stopped, or a stop that was put off has lasted.
+    // Either thread: buffers are to come. Takes back a stop that has not been made yet, or puts off other threads'
+    // flushes until the first buffer, which starts processing, or until none has come for a while.
+    void announceProcessing();
+    // True until processing starts, and again once it has stopped, or flushes have been put off for a while.
     bool isStopped() const;
-    // A stop put off that has not been made yet: buffers may come again at once.
-    bool isPausing() const { return run_.load() == Run::Pausing; }
+    // Buffers may come at once, and flushes wait for them.
+    bool putsOffFlushes() const { return putsOffFlushes(run_.load()); }
     bool isRendering() const { return run_.load() == Run::Rendering; }
 
     // Exchanges events with the instrument, unless it is processing and does so by itself. `whileHeld` runs first, once
@@ -63,8 +64,8 @@ public:
     using WhileHeld = std::function<void()>;
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
                         const WhileHeld& whileHeld = nullptr);
-    // The thread that processes, for a call that brings no sound: holds the instrument while it is stopped, or while a
-    // stop is put off, which stays so.
+    // The thread that processes, for a call that brings no sound: holds the instrument while it is stopped, or while
+    // flushes are put off, which they stay.
     bool holdUnlessProcessing();
     void flushHeld(const clap_input_events_t& in, const clap_output_events_t& out) { flush(in, out); }
     // Main thread. Exchanges events with the instrument between two buffers, even while it is processing, since a
@@ -77,8 +78,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // `StoppingAfterFlush` is a flush that a stop came during. `Pausing` is processing with a stop put off.
-    enum class Run { Stopped, Flushing, StoppingAfterFlush, Processing, Pausing, Rendering };
+    // `StoppingAfterFlush` is a flush that a stop came during. `Starting` is stopped, `Pausing` processing with a stop
+    // put off, both with buffers to come.
+    enum class Run { Stopped, Starting, Flushing, StoppingAfterFlush, Processing, Pausing, Rendering };
     struct Timer {
         std::chrono::milliseconds period;
         Clock::time_point due;
@@ -88,13 +90,14 @@ private:
     static bool isFlushing(Run run) { return run == Run::Flushing || run == Run::StoppingAfterFlush; }
     static bool isHeld(Run run) { return run == Run::Rendering || isFlushing(run); }
     static bool isStarted(Run run) { return run == Run::Processing || run == Run::Pausing; }
+    static bool putsOffFlushes(Run run) { return run == Run::Starting || run == Run::Pausing; }
     static const void* hostExtension(const clap_host_t* host, const char* id);
     bool holdIfStopped();
     // Moves from `from` to `Flushing`, noting where the flush returns to.
     bool hold(Run from);
-    // Holds the instrument while it processes, once no buffer is being rendered and no other flush is under way.
-    bool claimWhileStarted();
-    bool hasPauseLasted() const;
+    // Holds the instrument while buffers may come, once none is being rendered and no other flush is under way.
+    bool claimBetweenBuffers();
+    bool hasPutOffLasted() const;
     void flush(const clap_input_events_t& in, const clap_output_events_t& out, const WhileHeld& whileHeld = nullptr);
 
     clap_host_t host_;
@@ -104,7 +107,7 @@ private:
     Shared<bool> active_;
     std::atomic<Run> run_{Run::Stopped};
     Run heldFrom_ = Run::Stopped;  // written and read by the flush that holds the instrument
-    Shared<Clock::rep> pausedAt_;
+    Shared<Clock::rep> putOffSince_;
     Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

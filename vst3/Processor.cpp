@@ -115,7 +115,7 @@ tresult Processor::setupProcessing(Vst::ProcessSetup& setup) {
 tresult Processor::setProcessing(TBool processing) {
     ClapInstance& clap = bridge_.clap();
     if (processing)
-        clap.resumeProcessing();
+        clap.announceProcessing();
     else if (bridge_.isProcessingThread())
         clap.pauseProcessing();
     else

@@ -13,33 +13,40 @@ namespace {
 
 constexpr int32 kFrames = 64;
 
+constexpr int kBuffersPerNote = 200;
+constexpr int kBuffersBeforeCount = 50;  // the first note's attack is over
+
 bool isSilent(const std::vector<float>& samples) {
     return std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; });
 }
 
-// A restart leaves only a moment between the stop and the next buffer, and an edit that comes then must not take the
-// instrument from that buffer. The main thread edits as fast as it can, so that it often does.
-TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenProcessingRestartsDuringAnEdit) {
+// A note sounds all the while, which every buffer after the first few must carry.
+void playAndCount(Vst3Rig& rig, int buffer, std::vector<float>& left, std::vector<float>& right,
+                  std::atomic<int>& silent) {
+    if (buffer % kBuffersPerNote == 0) {
+        const auto key = static_cast<int16>(buffer / kBuffersPerNote % 2 ? 57 : 60);
+        rig.events.events.push_back({.type = Vst::Event::kNoteOnEvent, .noteOn = {0, key, 0.0f, 0.8f, 0, -1}});
+    }
+    rig.process(left, right);
+    if (buffer >= kBuffersBeforeCount && isSilent(left)) silent++;
+}
+
+// A restart on the thread that processes leaves only a moment between the stop and the next buffer, and an edit that
+// comes then must not take the instrument from that buffer. The main thread edits as fast as it can, so that it often
+// does.
+TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenTheAudioThreadRestartsProcessingDuringEdits) {
     constexpr int kRestarts = 1000;
     constexpr int kBuffersPerRestart = 5;
-    constexpr int kBuffersPerNote = 200;
-    constexpr int kBuffersBeforeCount = 50;  // the first note's attack is over
     Vst3Rig rig;
     rig.activate(48000, kFrames);
     std::atomic<bool> done{false};
     std::atomic<int> silentAfterRestart{0}, silentOther{0};
     std::thread audio([&] {
         std::vector<float> left(kFrames), right(kFrames);
-        bool restarted = false;
         for (int buffer = 0; buffer < kRestarts * kBuffersPerRestart; ++buffer) {
-            if (buffer % kBuffersPerNote == 0) {
-                const auto key = static_cast<int16>(buffer / kBuffersPerNote % 2 ? 57 : 60);
-                rig.events.events.push_back({.type = Vst::Event::kNoteOnEvent, .noteOn = {0, key, 0.0f, 0.8f, 0, -1}});
-            }
-            rig.process(left, right);
-            if (buffer >= kBuffersBeforeCount && isSilent(left)) (restarted ? silentAfterRestart : silentOther)++;
-            restarted = buffer % kBuffersPerRestart == kBuffersPerRestart - 1;
-            if (restarted) {
+            const bool restarted = buffer % kBuffersPerRestart == 0 && buffer > 0;
+            playAndCount(rig, buffer, left, right, restarted ? silentAfterRestart : silentOther);
+            if (buffer % kBuffersPerRestart == kBuffersPerRestart - 1) {
                 rig.processor->setProcessing(false);
                 rig.processor->setProcessing(true);
             }
@@ -52,6 +59,48 @@ TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenProcessingRestartsDuringAnEdit) {
     }
     audio.join();
     EXPECT_EQ(silentAfterRestart.load(), 0) << "of " << kRestarts << " restarts";
+    EXPECT_EQ(silentOther.load(), 0);
+}
+
+// A host that stops and starts on its main thread holds its buffers back meanwhile, and sends the first soon after the
+// start. The edits that the main thread makes then must not take the instrument from it.
+TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenTheMainThreadRestartsProcessingBetweenEdits) {
+    constexpr int kRestarts = 1000;
+    constexpr int kEditsPerRestart = 40;
+    Vst3Rig rig;
+    rig.activate(48000, kFrames);
+    std::atomic<bool> done{false}, sending{true}, holdingBack{false};
+    std::atomic<int> silentFirst{0}, silentOther{0};
+    std::thread audio([&] {
+        std::vector<float> left(kFrames), right(kFrames);
+        bool first = false;
+        for (int buffer = 0; !done.load();) {
+            if (!sending.load()) {
+                holdingBack.store(true);
+                while (!sending.load() && !done.load()) std::this_thread::yield();
+                holdingBack.store(false);
+                first = true;
+                continue;
+            }
+            playAndCount(rig, buffer++, left, right, first ? silentFirst : silentOther);
+            first = false;
+        }
+    });
+    for (int restart = 0; restart < kRestarts; ++restart) {
+        for (int edit = 0; edit < kEditsPerRestart; ++edit) {
+            rig.controller->setParamNormalized(kParamFoldBias, edit / double(kEditsPerRestart));
+            if (edit % 16 == 0) rig.host.loop->turn();
+        }
+        sending.store(false);
+        while (!holdingBack.load()) std::this_thread::yield();
+        rig.processor->setProcessing(false);
+        rig.controller->setParamNormalized(kParamFoldBias, 1.0);
+        rig.processor->setProcessing(true);
+        sending.store(true);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(silentFirst.load(), 0) << "of " << kRestarts << " restarts";
     EXPECT_EQ(silentOther.load(), 0);
 }
 
