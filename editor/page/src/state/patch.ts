@@ -1,5 +1,13 @@
 // Applying a whole sound: the page shows it at once, sends it as one document and waits for the plug-in's answer.
-import { hasPluginBridge, holdApart, type NumberCommand, postJsonToPlugin, postToPlugin, recordWire } from '../bridge';
+import {
+  endStepRun,
+  hasPluginBridge,
+  holdApart,
+  type NumberCommand,
+  postJsonToPlugin,
+  postToPlugin,
+  recordWire,
+} from '../bridge';
 import { asPosition } from '../params';
 import { allocateModCables } from '../sound/folding';
 import { buildPatchBody } from '../sound/patchDocument';
@@ -46,6 +54,8 @@ function endFlight(sendDeferred: boolean) {
 
 function sendPatch(state: PageState, view: ViewContext) {
   const { body, sound, wires } = buildPatchBody(state, nextPatchGeneration(), view);
+  // A new sound is an undo step of its own, never part of the run of wheel notches or keys before it.
+  endStepRun();
   noteSoundLoaded();
   endFlight(false);
   dropUiState();
@@ -108,7 +118,7 @@ export function currentPageState(): PageState {
 /** Replaces the sound with a variation of itself; shapes, sample, tuning and the preset's name stay as they are. */
 export function applyVariation(vary: (state: PageState) => PageState): void {
   const state = vary({ ...currentPageState(), lfoShapes: undefined, samplePath: null, tuning: null });
-  holdApart(() => sendPatch(state, { ...viewContext(), presetModified: true }));
+  sendPatch(state, { ...viewContext(), presetModified: true });
 }
 
 export function receivePatchDone(generation: unknown, ok: unknown, message: unknown): void {
