@@ -142,8 +142,11 @@ void Bridge::deliverShownValues(Lock& lock) {
     const bool buffersCome = clap_.isRendering() || (lastProcessingThread_.load() != platform::currentThreadNumber() &&
                                                      lag_.sinceLastBuffer() < kBuffersStoppedAfter);
     if (!clap_.isStopped() && buffersCome) {
-        for (const auto& [id, announced] : announced_)
-            if (isAwaited(id, announced)) valuesForSave_[id].post(announced.value);
+        for (const auto& [id, announced] : announced_) {
+            if (!isAwaited(id, announced)) continue;
+            supersedeEarlier(id, announced);
+            valuesForSave_[id].post(announced.value);
+        }
         const std::uint64_t request = ++lastRequest_;
         valuesWanted_.store(request);
         lock.unlock();
@@ -304,6 +307,8 @@ bool Bridge::flushBetweenBuffers() {
 // for a save's buffer are old now: a newer value may follow them by the time that buffer comes.
 void Bridge::noteValuesFlushed() {
     for (MarkedValue<double>& value : valuesForSave_) value.drop();
+    for (const auto& [id, announced] : announced_)
+        if (isAwaited(id, announced)) supersedeEarlier(id, announced);
     const std::uint64_t flush = flushesMade_.load() + 1;
     const clap_input_events_t& list = flushEvents_.list();
     for (std::uint32_t index = 0; index < list.size(&list); ++index) {
@@ -317,14 +322,17 @@ void Bridge::noteValuesFlushed() {
     flushesMade_.store(flush);
 }
 
-// From here on the instrument's own value is shown. The host may still pass on what it was told before, which is older
-// than what the instrument has now, as after a load.
+// From here on the instrument's own value is shown.
 void Bridge::markDelivered(std::uint64_t upToSerial) {
-    for (auto& [id, announced] : announced_) {
-        if (announced.serial > upToSerial || std::exchange(announced.delivered, true)) continue;
-        for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
-    }
+    for (auto& [id, announced] : announced_)
+        if (announced.serial <= upToSerial) announced.delivered = true;
     if (upToSerial > deliveredThrough_.load()) deliveredThrough_.store(upToSerial);
+}
+
+// A value is about to be brought in. The host may still pass on what it was told before, which is older than that, as
+// after a load, and may do so in any buffer from here on: even in one that comes before the save's own has returned.
+void Bridge::supersedeEarlier(clap_id id, const Announced& announced) {
+    for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {

@@ -108,6 +108,7 @@ private:
     bool flushBetweenBuffers();
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
+    void supersedeEarlier(clap_id id, const Announced& announced);
 
     void reportToHost(Vst::IComponentHandler& handler);
 

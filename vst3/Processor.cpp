@@ -135,7 +135,9 @@ tresult Processor::process(Vst::ProcessData& data) {
     }
     events_.read(data);
     events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
-    saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);
+    // A load that came since the events were read drops them all, and a save's values after it are left for the next.
+    if (!bridge_.loadCameSince(loadsBeforeEvents_))
+        saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);
     float** channels = data.numSamples > 0 ? stereoChannels(data) : nullptr;
     if (deliver(data, channels)) {
         events_.clear();
