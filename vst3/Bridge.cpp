@@ -90,10 +90,7 @@ void Bridge::noteBufferDone() {
     lag_.noteBufferDone();
 }
 
-bool Bridge::isProcessingThread() const {
-    const std::uint64_t thread = platform::currentThreadNumber();
-    return thread == lastProcessingThread_.load() && thread != mainThread_;
-}
+bool Bridge::isAudioThread() const { return platform::currentThreadNumber() != mainThread_; }
 
 // The host may send the instrument's own edit back to the controller, late. The instrument may have moved on by then,
 // and has that value or a newer one.

@@ -45,8 +45,8 @@ public:
     // host passed on.
     void noteValuesTaken(std::uint64_t request);
     void noteBufferDone();
-    // The thread that processed the last buffer, unless that is the main thread.
-    bool isProcessingThread() const;
+    // Any thread but the main thread: the one that processes, or another of the host's audio threads.
+    bool isAudioThread() const;
 
     // The rest is for the main thread, or a thread that acts for it.
     void setHandler(Vst::IComponentHandler* handler) { handler_ = handler; }

@@ -116,7 +116,7 @@ tresult Processor::setProcessing(TBool processing) {
     ClapInstance& clap = bridge_.clap();
     if (processing)
         clap.announceProcessing();
-    else if (bridge_.isProcessingThread())
+    else if (bridge_.isAudioThread())
         clap.pauseProcessing();
     else
         clap.stopProcessing();

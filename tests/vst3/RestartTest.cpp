@@ -31,35 +31,44 @@ void playAndCount(Vst3Rig& rig, int buffer, std::vector<float>& left, std::vecto
     if (buffer >= kBuffersBeforeCount && isSilent(left)) silent++;
 }
 
-// A restart on the thread that processes leaves only a moment between the stop and the next buffer, and an edit that
-// comes then must not take the instrument from that buffer. The main thread edits as fast as it can, so that it often
-// does.
-TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenTheAudioThreadRestartsProcessingDuringEdits) {
+// A restart on the thread that processes, or on another of the host's audio threads, leaves only a moment between the
+// stop and the next buffer, and an edit that comes then must not take the instrument from that buffer. The main thread
+// edits as fast as it can, so that it often does.
+TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenAnAudioThreadRestartsProcessingDuringEdits) {
     constexpr int kRestarts = 1000;
     constexpr int kBuffersPerRestart = 5;
-    Vst3Rig rig;
-    rig.activate(48000, kFrames);
-    std::atomic<bool> done{false};
-    std::atomic<int> silentAfterRestart{0}, silentOther{0};
-    std::thread audio([&] {
-        std::vector<float> left(kFrames), right(kFrames);
-        for (int buffer = 0; buffer < kRestarts * kBuffersPerRestart; ++buffer) {
-            const bool restarted = buffer % kBuffersPerRestart == 0 && buffer > 0;
-            playAndCount(rig, buffer, left, right, restarted ? silentAfterRestart : silentOther);
-            if (buffer % kBuffersPerRestart == kBuffersPerRestart - 1) {
-                rig.processor->setProcessing(false);
-                rig.processor->setProcessing(true);
+    for (const bool onAnotherThread : {false, true}) {
+        SCOPED_TRACE(onAnotherThread ? "restarted on another audio thread" : "restarted on the thread that processes");
+        Vst3Rig rig;
+        rig.activate(48000, kFrames);
+        std::atomic<bool> done{false};
+        std::atomic<int> silentAfterRestart{0}, silentOther{0};
+        std::thread audio([&] {
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int buffer = 0; buffer < kRestarts * kBuffersPerRestart; ++buffer) {
+                const bool restarted = buffer % kBuffersPerRestart == 0 && buffer > 0;
+                playAndCount(rig, buffer, left, right, restarted ? silentAfterRestart : silentOther);
+                if (buffer % kBuffersPerRestart == kBuffersPerRestart - 1) {
+                    const auto restart = [&] {
+                        rig.processor->setProcessing(false);
+                        rig.processor->setProcessing(true);
+                    };
+                    if (onAnotherThread)
+                        std::thread(restart).join();
+                    else
+                        restart();
+                }
             }
+            done.store(true);
+        });
+        for (int edit = 0; !done.load(); ++edit) {
+            rig.controller->setParamNormalized(kParamFoldBias, (edit % 64) / 64.0);
+            if (edit % 16 == 0) rig.host.loop->turn();
         }
-        done.store(true);
-    });
-    for (int edit = 0; !done.load(); ++edit) {
-        rig.controller->setParamNormalized(kParamFoldBias, (edit % 64) / 64.0);
-        if (edit % 16 == 0) rig.host.loop->turn();
+        audio.join();
+        EXPECT_EQ(silentAfterRestart.load(), 0) << "of " << kRestarts << " restarts";
+        EXPECT_EQ(silentOther.load(), 0);
     }
-    audio.join();
-    EXPECT_EQ(silentAfterRestart.load(), 0) << "of " << kRestarts << " restarts";
-    EXPECT_EQ(silentOther.load(), 0);
 }
 
 // A host that stops and starts on its main thread holds its buffers back meanwhile, and sends the first soon after the
