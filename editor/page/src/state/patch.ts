@@ -36,6 +36,12 @@ let answerTimer: ReturnType<typeof setTimeout> | undefined;
 let unanswered: number[] = [];
 const deferred = new Map<string, Setting>();
 
+/**
+ * Whether a patch still waits for its answer. The plug-in answers in order, so what it tells of the sides meanwhile
+ * answers edits made before the patch, and describes sides that the patch has replaced.
+ */
+export const isPatchUnanswered = () => unanswered.length > 0;
+
 /** Settings changed while a patch is on its way wait for its answer. */
 export function sendSetting(...setting: Setting): void {
   if (!isStateReceived()) return;

@@ -16,6 +16,7 @@ import {
   type Sound,
 } from '../sound/sound';
 import { isNumber, isObject, isString, nearlySame, numberOr, oneOf, parseJson } from '../util/json';
+import { isPatchUnanswered } from './patch';
 import { getSound, useSound } from './sound';
 import { withoutEcho } from './uiStateSync';
 
@@ -96,7 +97,7 @@ export function receiveSideGenerations(a: unknown, b: unknown): void {
 export function receiveSide(which: unknown, text: unknown): void {
   const letter = oneOf(which, SIDE_LETTERS);
   const copy = text === null ? null : parseJson(text);
-  if (!letter || (copy !== null && !isObject(copy))) return;
+  if (!letter || (copy !== null && !isObject(copy)) || isPatchUnanswered()) return;
   const { sides, copies } = getSound();
   const side = copy && { ...mergeSnapshotCopy(sides[letter] ?? INIT_STATE.values, copy), ...locksOfCopy(copy) };
   useSound.setState({ copies: { ...copies, [letter]: copy } });
@@ -133,7 +134,7 @@ export function receiveSideParam(which: unknown, key: unknown, plain: unknown): 
   const letter = oneOf(which, SIDE_LETTERS);
   const { sides } = getSound();
   const side = letter && sides[letter];
-  if (!side || !isString(key) || !isNumber(plain)) return;
+  if (!side || !isString(key) || !isNumber(plain) || isPatchUnanswered()) return;
   withoutEcho(() => useSound.setState({ sides: { ...sides, [letter]: withSideParam(side, key, plain) } }));
   if (!blendDue) requestAnimationFrame(showSentSides);
   blendDue = true;

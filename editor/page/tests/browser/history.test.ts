@@ -1,7 +1,8 @@
 import type { Locator } from 'playwright-core';
 import { expect } from 'vitest';
+import { writeTavroFile } from '../../src/preset/write';
 import { type Editor, test } from '../support/editor';
-import { presetDocument } from '../support/presets';
+import { presetDocument, randomState, seededRandom } from '../support/presets';
 
 const slider = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
 const shownName = (editor: Editor) => editor.page.locator('.preset-name [role="status"]').textContent();
@@ -114,6 +115,73 @@ for (const [how, gesture] of Object.entries(GESTURES))
         name: expected!.name,
       });
     }
+  });
+
+async function pickPreset(editor: Editor, name: string) {
+  await editor.page.locator('.preset-name').click();
+  const dialog = editor.page.getByRole('dialog');
+  for (const folder of ['USER', 'User']) {
+    const row = dialog.getByRole('button', { name: folder, exact: true });
+    if ((await row.getAttribute('aria-expanded')) !== 'true') await row.click();
+  }
+  await dialog.getByRole('button', { name, exact: true }).click();
+}
+
+// The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
+const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [
+  [
+    'a Fold drag',
+    false,
+    (editor) => slider(editor, 'Fold').first(),
+    {
+      ...GESTURES.drag!,
+      async begin({ page: { mouse } }, fold) {
+        const { x, y } = await centre(fold);
+        await mouse.move(x, y);
+        await mouse.down();
+        await mouse.move(x, y - 30, { steps: 3 });
+      },
+    },
+  ],
+  ['a run of notches on Fold', false, (editor) => slider(editor, 'Fold').first(), GESTURES['wheel run']!],
+  [
+    'a run of notches on a cable row',
+    true,
+    ({ page }) => page.locator('.cable-row[role="slider"][aria-label="M1 STEP 7 to DEPTH"]').first(),
+    GESTURES['wheel run']!,
+  ],
+];
+
+for (const [how, back, control, gesture] of LATE_LOADS)
+  test(`with both sides held, a preset that loads during ${how} shows what it plays once the gesture ends`, async ({
+    editor,
+  }) => {
+    editor.writePreset('User/Wild.tavro', writeTavroFile('Wild', randomState(seededRandom(202), true)));
+    await pickPreset(editor, 'Wild');
+    await editor.settle();
+    if (back) {
+      await editor.page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'back' }).click();
+      await editor.page.locator('.backplate').waitFor();
+      await editor.settle();
+    }
+    const loaded = await control(editor).getAttribute('aria-valuenow');
+
+    let read: string | undefined;
+    editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+    await pickPreset(editor, 'Wild');
+    editor.lose = () => false;
+    await gesture.begin(editor, control(editor));
+    await editor.host.ask('message', { text: read! });
+    await expect.poll(() => control(editor).getAttribute('aria-valuenow')).toBe(loaded);
+    // The hand lets go without another step.
+    if (how.includes('drag')) await editor.page.mouse.up();
+    await editor.letTimePass();
+    const stored = await editor.storedState();
+    expect({ shown: await control(editor).getAttribute('aria-valuenow'), name: await shownName(editor) }).toEqual({
+      shown: loaded,
+      name: 'Wild',
+    });
+    expect(stored.presetModified).toBe(false);
   });
 
 test('steps that come back to where they began offer no undo while the key is still down', async ({ editor }) => {
