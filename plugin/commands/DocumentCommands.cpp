@@ -54,6 +54,12 @@ void DocumentCommands::onApplyPatch(std::string_view json) {
         return;
     }
     core_.applyPatch(patch);
+    // The page's next state is weighed against the one that the patch brought, in the page's own words.
+    const JsonPtr carried = parseJson(patch.uiState);
+    if (cJSON_IsObject(carried.get())) {
+        setJsonMember(carried.get(), "loadGen", cJSON_CreateNumber(static_cast<double>(patch.gen)));
+        lastPageUiState_ = printJson(carried.get());
+    }
     pushes_.pushLinePatternAndGroove();
     core_.undo.markDirty();
     pushes_.runScript(applyPatchDoneScript(patch.gen, true, ""));

@@ -45,6 +45,25 @@ TEST(Patches, AreAnsweredUndoableAndOutdateOlderUiStates) {
     EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "init");
 }
 
+// A load of the sound that plays changes only its name, and a turn of the plate after it is no edit: Redo stays.
+TEST(Patches, ThePageStateAfterOneIsWeighedAgainstTheStateItBrought) {
+    PageRig rig;
+    rig.say("__applyPatch", patchWithFold(3, 8.0));
+    rig.click("fold", 0.5);
+    rig.say("__undo", 1);
+    ASSERT_TRUE(rig.canRedo());
+
+    const JsonPtr patch = parseJson(patchWithFold(4, 8.0));
+    rig.click("__applyPatch", printJson(patch.get()));
+    EXPECT_TRUE(rig.canRedo());
+    cJSON* uiState = cJSON_Duplicate(jsonMember(patch.get(), "uiState"), true);
+    setJsonMember(uiState, "plateSide", cJSON_CreateString("back"));
+    setJsonMember(uiState, "loadGen", cJSON_CreateNumber(4));
+    const JsonPtr page(uiState);
+    rig.say("__uiState", printJson(page.get()));
+    EXPECT_TRUE(rig.canRedo());
+}
+
 TEST(Patches, ARefusalNamesTheFaultAndRestoresThePage) {
     PageRig rig;
     EXPECT_TRUE(contains(rig.say("__applyPatch", "{"), "virelaApplyPatchDone(0,false,'not JSON');"));

@@ -22,6 +22,11 @@ JsonPtr PageRig::stateDocument() { return parseJson(firstDocument(say("__ready",
 
 bool PageRig::canUndo() { return contains(say("__ready", 0), "virelaSetUndoState(true,"); }
 
+bool PageRig::canRedo() {
+    const std::string told = say("__ready", 0);
+    return contains(told, "virelaSetUndoState(true,true)") || contains(told, "virelaSetUndoState(false,true)");
+}
+
 bool PageRig::takeDirty() {
     settle();
     const bool dirty = plugin().services().dirtyMarks.exchange(0) > 0;

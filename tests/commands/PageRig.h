@@ -39,6 +39,7 @@ public:
     // As a freshly loaded page would be told.
     JsonPtr stateDocument();
     bool canUndo();
+    bool canRedo();
 
     // Whether the host was told of a change since the last call. The host then saves, as a user would.
     bool takeDirty();
