@@ -41,7 +41,8 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
 
 bool Bridge::isOutdated(clap_id id, double normalized) {
     if (id >= paramCount_) return false;
-    if (outputEvents_.isEcho(id, normalized) || isSuperseded(id, normalized)) return true;
+    if (outputEvents_.isEchoInBuffer(id, normalized, lag_.now().buffersDone) || isSuperseded(id, normalized))
+        return true;
     outputEvents_.forgetReports(id);
     const std::uint64_t announced = awaited_[id].announced.load();
     if (static_cast<std::uint32_t>(announced) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized))) {
@@ -104,7 +105,10 @@ void Bridge::announceValue(clap_id id, double normalized) {
     }
     const std::uint64_t serial = ++lastSerial_;
     const bool echo = outputEvents_.isEcho(id, normalized);
-    if (!echo) outputEvents_.forgetReports(id);
+    if (echo)
+        outputEvents_.noteSentBack(id, normalized, lag_.now().buffersDone);
+    else
+        outputEvents_.forgetReports(id);
     announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
     awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.

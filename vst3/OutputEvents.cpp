@@ -5,10 +5,18 @@
 #include <utility>
 
 namespace virela::vst3 {
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+
+}  // namespace
 
 OutputEvents::OutputEvents(std::size_t paramCount, const HostLag& lag) : lag_(lag), params_(paramCount) {
-    for (Param& param : params_)
-        for (Shared<float>& reported : param.reported) reported.store(std::numeric_limits<float>::quiet_NaN());
+    for (Param& param : params_) {
+        for (Shared<float>& reported : param.reported) reported.store(kNone);
+        for (Shared<float>& expected : param.expected) expected.store(kNone);
+        param.lastReported.store(kNone);
+    }
 }
 
 OutputEvents::Receiver::Receiver(OutputEvents& owner, Vst::IParameterChanges* hostChanges)
@@ -47,9 +55,36 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
 // Reports of the last while stay, so that a host that sends them back out of step finds each of them.
 void OutputEvents::noteReported(Param& param, double normalized) {
     if (lag_.isLongPast(param.lastReport.load()))
-        for (Shared<float>& reported : param.reported) reported.store(std::numeric_limits<float>::quiet_NaN());
+        for (Shared<float>& reported : param.reported) reported.store(kNone);
     param.reported[param.reports.fetch_add(1) % kReportsKept].store(static_cast<float>(normalized));
+    param.lastReported.store(static_cast<float>(normalized));
     param.lastReport.store(lag_.now());
+}
+
+// The first buffer that may bring the copy is written before the copy, and read after it, so that a copy read is never
+// taken for an older one's.
+void OutputEvents::noteExpected(Param& param, double normalized, std::uint64_t fromBuffer) {
+    if (lag_.isLongPast(param.lastExpected.load()))
+        for (Shared<float>& expected : param.expected) expected.store(kNone);
+    const std::uint32_t slot = param.expectations.fetch_add(1) % kReportsKept;
+    param.expectedFrom[slot].store(fromBuffer);
+    param.expected[slot].store(static_cast<float>(normalized));
+    param.lastExpected.store(lag_.now());
+}
+
+void OutputEvents::noteSentBack(clap_id id, double normalized, std::uint64_t buffersDone) {
+    if (id < params_.size()) noteExpected(params_[id], normalized, buffersDone + 1);
+}
+
+bool OutputEvents::isEchoInBuffer(clap_id id, double normalized, std::uint64_t buffersDone) const {
+    if (id >= params_.size()) return false;
+    const Param& param = params_[id];
+    const auto value = static_cast<float>(normalized);
+    if (!lag_.isLongPast(param.lastReport.load()) && param.lastReported.load() == value) return true;
+    if (lag_.isLongPast(param.lastExpected.load())) return false;
+    for (std::size_t slot = 0; slot < kReportsKept; ++slot)
+        if (param.expected[slot].load() == value && param.expectedFrom[slot].load() <= buffersDone) return true;
+    return false;
 }
 
 bool OutputEvents::isEcho(clap_id id, double normalized) const {
@@ -67,6 +102,7 @@ void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
         if (const auto value = param.edit.take()) {
             if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
             noteReported(param, *value);
+            noteExpected(param, *value, 0);
             handler.performEdit(id, *value);
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);

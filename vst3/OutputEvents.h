@@ -31,10 +31,22 @@ public:
 
     // A host sends each value that the instrument reported back, with a buffer or to the controller, and perhaps late.
     // By then the instrument may have moved on, and the old value would take back the newer edit and count as
-    // automation, which undo leaves alone. Any thread.
+    // automation, which undo leaves alone. The controller may be told any of the recent reports. Any thread.
     bool isEcho(clap_id id, double normalized) const;
+    // A buffer may bring back the last report, an edit of the editor that the host was told of, or a report that the
+    // host sent back to the controller, which it passes on as it does its own edits. Any other value is the host's
+    // own, even one that the instrument reported before and has moved away from since: the host's automation or its
+    // user. A value that the host queues with the first buffer after telling the controller is its own edit: an echo
+    // comes back from a buffer that has gone already. The thread that processes, with the buffers done before its own.
+    bool isEchoInBuffer(clap_id id, double normalized, std::uint64_t buffersDone) const;
+    // A report that the host sent back to the controller, with the buffers done by then. Main thread, or one acting
+    // for it.
+    void noteSentBack(clap_id id, double normalized, std::uint64_t buffersDone);
     // The host has sent a value of its own, and what it sends after that is no echo of what came before.
-    void forgetReports(clap_id id) { params_[id].lastReport.clear(); }
+    void forgetReports(clap_id id) {
+        params_[id].lastReport.clear();
+        params_[id].lastExpected.clear();
+    }
 
     // Main thread.
     void reportGestures(Vst::IComponentHandler& handler);
@@ -50,7 +62,13 @@ private:
         // What was reported since the host last could have sent it back, as hosts keep it: some keep only a float.
         std::array<Shared<float>, kReportsKept> reported;
         std::atomic<std::uint32_t> reports{0};
+        Shared<float> lastReported;
         SharedMoment lastReport;
+        // The copies that the host may pass on as its own edits, and the first buffer that may bring each of them.
+        std::array<Shared<float>, kReportsKept> expected;
+        std::array<Shared<std::uint64_t>, kReportsKept> expectedFrom;
+        std::atomic<std::uint32_t> expectations{0};
+        SharedMoment lastExpected;
         bool hostIsEditing = false;  // main thread
     };
 
@@ -58,6 +76,7 @@ private:
     void receiveValue(const clap_event_param_value_t& event, Vst::IParameterChanges* changes);
     // The thread that processes or flushes, and the main thread.
     void noteReported(Param& param, double normalized);
+    void noteExpected(Param& param, double normalized, std::uint64_t fromBuffer);
 
     const HostLag& lag_;
     std::vector<Param> params_;

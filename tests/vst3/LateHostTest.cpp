@@ -133,6 +133,34 @@ TEST(Vst3LateHost, AnEchoOfTheInstrumentsOwnChangeNeverTakesBackANewerOne) {
     }
 }
 
+// A controller moves a parameter to one value and then another, and the host sets the first value again: its
+// automation for the processor alone, or its user, told to the controller and queued at once. That is the host's own
+// edit, and reaches the instrument.
+TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
+    for (const bool toldToo : {false, true}) {
+        SCOPED_TRACE(toldToo ? "a user edit, told to the controller too" : "automation for the processor alone");
+        Vst3Rig rig, reader;
+        rig.activate(48000, 256);
+        play(rig, 256);
+        std::vector<double> reported;
+        for (const int position : {0, 127}) {
+            rig.changes.add(rig.controllerId(0, 74), 0, position / 127.0);
+            play(rig, 256);
+            ASSERT_EQ(rig.reported.queues.size(), 1u);
+            reported.push_back(rig.reported.queues[0].points.back().second);
+        }
+        ASSERT_NE(reported[0], reported[1]);
+        rig.host.loop->turn();
+        if (toldToo) rig.controller->setParamNormalized(kParamCutoffA, reported[0]);
+        rig.changes.add(kParamCutoffA, 0, reported[0]);
+        play(rig, 256);
+        play(rig, 256);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), reported[0], kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), reported[0], kSame);
+    }
+}
+
 // A seeded walk: a host whose buffers last 1 to 4096 frames, which passes each edit on `lag` buffers after telling the
 // controller, at a buffer's first or last frame, idles, and saves and loads on the main thread and on others. Every
 // save holds every edit made before it, and a load wins over the edits told before it, whenever they come.
