@@ -53,11 +53,9 @@ bool Bridge::isOutdated(clap_id id, double normalized) {
 }
 
 bool Bridge::isSuperseded(clap_id id, double normalized) const {
-    const Superseded& superseded = superseded_[id];
-    return !lag_.isLongPast(superseded.since.load()) &&
-           std::ranges::any_of(superseded.values, [&](const Shared<float>& stale) {
-               return stale.load() == static_cast<float>(normalized);
-           });
+    return std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
+        return stale.value.load() == static_cast<float>(normalized) && !lag_.isLongPast(stale.since.load());
+    });
 }
 
 // Until the instrument has taken a value that the host passed on, a save still brings it in.
@@ -112,8 +110,8 @@ void Bridge::announceValue(clap_id id, double normalized) {
     announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
     awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
-    for (Shared<float>& stale : superseded_[id].values)
-        if (stale.load() == static_cast<float>(normalized)) stale.store(kNoValue);
+    for (Stale& stale : superseded_[id].values)
+        if (stale.value.load() == static_cast<float>(normalized)) stale.value.store(kNoValue);
     flushIfStopped();
 }
 
@@ -202,35 +200,34 @@ bool Bridge::loadState(const clap_istream_t& stream) {
 }
 
 // As with an announcement, the host may still pass on what it was told, whether the value was delivered already or
-// not, and whether a buffer brought it already or not: it may pass it on twice.
+// not. A value that a buffer brought already it has passed on, and what it sends after that is its own again.
 void Bridge::supersedeAnnouncedValues() {
     for (const auto& [id, announced] : announced_) {
         for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
-        supersede(superseded_[id], static_cast<float>(announced.value));
+        if (awaited_[id].passedOn.load() != static_cast<std::uint32_t>(announced.serial))
+            supersede(superseded_[id], static_cast<float>(announced.value));
     }
 }
 
-// What an earlier load superseded stays so until the host is long past sending it. The oldest value gives way.
+// What a load superseded stays so until the host is long past sending it, counted from when the value was marked,
+// whatever later loads mark. The oldest value gives way. Its moment is written before it, and read after it.
 void Bridge::supersede(Superseded& superseded, float value) {
     auto& values = superseded.values;
-    if (lag_.isLongPast(superseded.since.load()))
-        for (Shared<float>& stale : values) stale.store(kNoValue);
-    if (std::ranges::none_of(values, [&](const Shared<float>& stale) { return stale.load() == value; })) {
-        const auto free =
-            std::ranges::find_if(values, [](const Shared<float>& stale) { return std::isnan(stale.load()); });
-        if (free != values.end()) {
-            free->store(value);
-        } else {
-            for (std::size_t slot = 1; slot < values.size(); ++slot) values[slot - 1].store(values[slot].load());
-            values.back().store(value);
-        }
-    }
-    superseded.since.store(lag_.now());
+    auto slot = std::ranges::find_if(values, [&](const Stale& stale) { return stale.value.load() == value; });
+    if (slot == values.end())
+        slot = std::ranges::find_if(values, [&](const Stale& stale) {
+            return std::isnan(stale.value.load()) || lag_.isLongPast(stale.since.load());
+        });
+    if (slot == values.end())
+        slot = std::ranges::min_element(values, {}, [](const Stale& stale) { return stale.since.load().ticks; });
+    slot->since.store(lag_.now());
+    slot->value.store(value);
 }
 
 void Bridge::loadFinished(bool loaded) {
     if (!loaded) {
-        for (const auto& [id, announced] : announced_) superseded_[id].since.clear();
+        for (const auto& [id, announced] : announced_)
+            for (Stale& stale : superseded_[id].values) stale.since.clear();
         return;
     }
     // The buffers that begin after the load are the ones that may still carry the host's copies.

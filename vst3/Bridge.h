@@ -86,10 +86,13 @@ private:
         Shared<std::uint64_t> announced;
         Shared<std::uint32_t> seen, passedOn;
     };
-    // What the host may still pass on from before a load.
-    struct Superseded {
-        std::array<Shared<float>, kValuesKept> values;  // as hosts keep them; NaN where there is none
+    // What the host may still pass on from before a load, each value as hosts keep it, and since when.
+    struct Stale {
+        Shared<float> value;
         SharedMoment since;
+    };
+    struct Superseded {
+        std::array<Stale, kValuesKept> values;
     };
 
     bool isSuperseded(clap_id id, double normalized) const;

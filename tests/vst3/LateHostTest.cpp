@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,34 @@ TEST(Vst3LateHost, ALoadWinsOverAnEditToldBeforeItWheneverTheHostPassesItOn) {
                 EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kLoaded, kSame);
             }
         }
+    }
+}
+
+// A load stales what the host was told before it for as long as the host may still pass that on: not what a buffer
+// brought already, however many loads follow, each after an edit of its own. Then the host's automation, for the
+// processor alone, sets the first edit's value again: 20 buffers after one load, or well over a second after the edit.
+TEST(Vst3LateHost, AValueThatTheHostPassedOnBeforeALoadIsNotStale) {
+    constexpr double kLoaded = 0.125, kFirst = 0.5;
+    for (const int loads : {1, 5}) {
+        SCOPED_TRACE(std::to_string(loads) + " loads");
+        Vst3Rig rig;
+        rig.controller->setParamNormalized(kParamCutoffA, kLoaded);
+        const std::string loaded = rig.saveState();
+        rig.activate(48000, 256);
+        play(rig, 256);
+        for (const double edit : std::span(std::initializer_list{kFirst, 0.25, 0.75, 0.375, 0.625}).first(loads)) {
+            rig.controller->setParamNormalized(kParamCutoffA, edit);
+            rig.changes.add(kParamCutoffA, 0, edit);
+            play(rig, 256);
+            ASSERT_TRUE(rig.loadState(loaded));
+            for (int buffer = 0; buffer < 20; ++buffer) play(rig, 256);
+            rig.host.loop->turn();
+            if (loads > 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        rig.changes.add(kParamCutoffA, 0, kFirst);
+        play(rig, 256);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kFirst, kSame) << "the automation was dropped";
     }
 }
 
