@@ -70,7 +70,7 @@ private:
 
     // A host queues some of the values that it announces and not others, so any of them may come with a buffer. A
     // drag announces a value with every move of the mouse, and the host may pass them on late.
-    static constexpr std::size_t kValuesKept = 32;
+    static constexpr std::size_t kValuesKept = 64;
     struct Announced {
         double value;
         HostLag::Moment at;

@@ -55,7 +55,7 @@ public:
 
 private:
     // A drag reports a value at every idle.
-    static constexpr std::size_t kReportsKept = 32;
+    static constexpr std::size_t kReportsKept = 64;
     struct Param {
         Shared<bool> gestureOpen;
         MarkedValue<double> edit;
