@@ -6,6 +6,7 @@
 
 #include "engine/morph/MorphRules.h"
 #include "plugin/PluginCore.h"
+#include "plugin/commands/ChangeWatch.h"
 #include "plugin/state/Migrations.h"
 #include "plugin/state/SnapshotJson.h"
 
@@ -47,16 +48,39 @@ std::vector<std::pair<int, double>> readMergeValues(std::string_view json) {
 
 }  // namespace
 
+// A capture of the sound that a side already holds, or a side sent back as it was told, is no change. A capture that
+// leaves the drawn shapes as they were changes only what the sides play, so the end of its gesture drops it when that
+// sounds as before, as it drops a knob that comes back.
 void SnapshotCommands::onSnapshot(int side, std::string_view json) {
+    const StateBlob before = core_.state.captureStateBlob();
+    const LfoShapeSet shapes = core_.engine.lfoShapes().getLfoShapes();
+    const bool captured = installSide(side, json);
+    if (stateBlobsEqual(before, core_.state.captureStateBlob())) return;
+    if (captured && shapes == core_.engine.lfoShapes().getLfoShapes()) {
+        core_.undo.markPageEdited();
+        core_.undo.noteUndoableChange(Change::ParameterOnly);
+    } else {
+        core_.undo.noteUndoableChange(Change::Other);
+    }
+}
+
+// Whether it installed a capture.
+bool SnapshotCommands::installSide(int side, std::string_view json) {
     std::optional<PageSnapshot> sent = snapshotFromJsonText(json);
-    if (!sent) return onSnapshotClear(side);
-    core_.undo.noteUndoableChange(Change::Other);
+    if (!sent) {
+        core_.engine.snapshots().clearSnapshot(side);
+        return false;
+    }
 
     PatchSlot& slot = sent->slot;
     if (core_.state.legacyEnvelope()) applyLegacyEnvelopeFix(slot);
     for (const LegacyModGroup& group : legacyModTable)
         slot.value[group.start] = slot.value[group.end] = slot.value[group.shift] = 0.0;
-    sent->hasGeneration ? installResent(side, slot) : installCaptured(side, slot);
+    if (sent->hasGeneration) {
+        installResent(side, slot);
+        return false;
+    }
+    return installCaptured(side, slot);
 }
 
 void SnapshotCommands::installResent(int side, PatchSlot& slot) {
@@ -68,9 +92,12 @@ void SnapshotCommands::installResent(int side, PatchSlot& slot) {
     snapshots.loadSnapshot(side, slot);
 }
 
-void SnapshotCommands::installCaptured(int side, PatchSlot& slot) {
+bool SnapshotCommands::installCaptured(int side, PatchSlot& slot) {
     // The page may not have seen the state that was just loaded, and would overwrite it with the old sound.
-    if (core_.engine.postLoad().isOpen()) return refuse(side);
+    if (core_.engine.postLoad().isOpen()) {
+        refuse(side);
+        return false;
+    }
 
     Snapshots& snapshots = core_.engine.snapshots();
     snapshots.fillUnsetPresetFields(slot);
@@ -82,6 +109,7 @@ void SnapshotCommands::installCaptured(int side, PatchSlot& slot) {
     snapshots.applyPendingParams();
     const int other = otherSide(side);
     if (snapshots.takeSidePushWanted(other)) pushes_.pushSnapshotSide(other);
+    return true;
 }
 
 void SnapshotCommands::refuse(int side) {
@@ -111,9 +139,12 @@ void SnapshotCommands::copyActiveShapesTo(int side) {
 }
 
 void SnapshotCommands::onSnapshotMerge(int side, std::string_view json) {
+    noteUndoableIfChanged(core_, [&] { mergeIntoSide(side, json); });
+}
+
+void SnapshotCommands::mergeIntoSide(int side, std::string_view json) {
     const auto values = readMergeValues(json);
     if (values.empty()) return;
-    core_.undo.noteUndoableChange(Change::Other);
 
     Snapshots& snapshots = core_.engine.snapshots();
     snapshots.applyPendingParams();
@@ -128,8 +159,7 @@ void SnapshotCommands::onSnapshotMerge(int side, std::string_view json) {
 }
 
 void SnapshotCommands::onSnapshotClear(int side) {
-    core_.undo.noteUndoableChange(Change::Other);
-    core_.engine.snapshots().clearSnapshot(side);
+    noteUndoableIfChanged(core_, [&] { core_.engine.snapshots().clearSnapshot(side); });
 }
 
 }  // namespace virela

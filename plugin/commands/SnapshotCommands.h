@@ -21,8 +21,10 @@ public:
     void onSnapshotClear(int side);
 
 private:
+    bool installSide(int side, std::string_view json);
+    void mergeIntoSide(int side, std::string_view json);
     void installResent(int side, PatchSlot& slot);
-    void installCaptured(int side, PatchSlot& slot);
+    bool installCaptured(int side, PatchSlot& slot);
     void refuse(int side);
     bool audibleAbsDegrees() const;
     void copyActiveShapesTo(int side);

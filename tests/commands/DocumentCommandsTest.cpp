@@ -113,6 +113,58 @@ TEST(Snapshots, ACaptureWaitsOutAStateLoadAndTakesTheAudibleShapes) {
     EXPECT_EQ(sideValue(rig, "snapshotBDsp", "fold"), 1.0);
 }
 
+// The page keeps its own copy of each side, which lags behind what the plug-in wrote into it and told the page. A
+// capture of the sound that the side already plays brings that copy up to date, and is no undo step of its own.
+TEST(Snapshots, ACaptureOfWhatTheSideHoldsIsNoUndoStep) {
+    PageRig rig;
+    rig.say("__uiState", R"({"snapshotA":{"fold":0.1}})");
+    rig.click("fold", 0.3);
+    rig.play();
+    rig.send(hosting::paramEvent(kParamFold, 0.75));  // at the fader's end, it goes into side A
+    ASSERT_TRUE(contains(rig.play(), "virelaSetSnapshotParam('A','fold',6.25)"));
+
+    JsonPtr side = parseJson(printJson(jsonMember(rig.stateDocument().get(), "snapshotADsp")));
+    cJSON_DeleteItemFromObject(side.get(), "__seq");  // as a capture comes
+    rig.say("__hold", 1);
+    rig.say("__snapshotA", printJson(side.get()));
+    rig.say("__uiState", R"({"snapshotA":{"fold":0.75}})");
+    rig.say("__hold", 0);
+    EXPECT_EQ(sideValue(rig, "snapshotADsp", "fold"), 0.75);
+
+    // The one step left is the page's edit, and undoing it keeps the host's value.
+    rig.say("__undo", 1);
+    EXPECT_FALSE(rig.canUndo());
+}
+
+// The pair's blend of two sides that differ by rounding differs from each by rounding, and a capture of it too.
+TEST(Snapshots, ACaptureThatOnlyRoundsASideIsNoUndoStep) {
+    const struct {
+        const char* name;
+        bool exact;  // the side as held to the last digit, else as its six decimals give it
+        double offset;
+        bool isStep;
+    } cases[] = {{"as held", true, 0.0, false}, {"rounded", false, 0.0, false}, {"moved", false, 0.01, true}};
+    for (const auto& [name, exact, offset, isStep] : cases) {
+        SCOPED_TRACE(name);
+        PageRig rig;
+        // As a capture sends it, without a generation.
+        const auto sideB = [&] {
+            JsonPtr side = parseJson(printJson(jsonMember(rig.stateDocument().get(), "snapshotBDsp")));
+            cJSON_DeleteItemFromObject(side.get(), "__seq");
+            return side;
+        };
+        const std::string before = printJson(sideB().get());
+        const JsonPtr side = sideB();
+        if (!exact) cJSON_DeleteItemFromObject(cJSON_GetObjectItem(side.get(), "__exact"), "fold");
+        setJsonMember(side.get(), "fold", cJSON_CreateNumber(numberAt(side, {"fold"}) + offset));
+
+        rig.click("__snapshotB", printJson(side.get()));
+        EXPECT_EQ(rig.canUndo(), isStep);
+        if (isStep) rig.say("__undo", 1);
+        EXPECT_TRUE(printJson(sideB().get()) == before);
+    }
+}
+
 TEST(Snapshots, MergeAndClear) {
     PageRig rig;
     const double cutoff = sideValue(rig, "snapshotBDsp", "cutoffA");
