@@ -142,6 +142,18 @@ async function held(editor: Editor) {
   return { stored, played, values, sides };
 }
 
+/** A setting with each of its numbers in steps coarser than rounding, such as a lane's rate or an LFO's. */
+function coarseNumbers(setting: unknown): unknown {
+  if (typeof setting === 'number') return Math.round(setting / NOTICEABLE);
+  if (Array.isArray(setting)) return setting.map(coarseNumbers);
+  if (setting === null || typeof setting !== 'object') return setting;
+  return Object.fromEntries(Object.entries(setting).map(([key, value]) => [key, coarseNumbers(value)]));
+}
+
+/** A side's lanes and locks, which the fader brings in as it reaches the side. */
+const laneFields = (side: Side) =>
+  coarseNumbers(Object.entries(side).filter(([key]) => key.startsWith('__') && !['__seq', '__exact'].includes(key)));
+
 /** What a user could notice of the sound, in steps coarser than rounding: the values it plays and its sides. */
 function heard({ stored, played, sides }: Awaited<ReturnType<typeof held>>) {
   const coarse = (row: Row, plain: number | undefined) =>
@@ -149,9 +161,9 @@ function heard({ stored, played, sides }: Awaited<ReturnType<typeof held>>) {
   const rows = generated.params.filter((row) => !row.legacy && !row.pinned);
   return {
     played: rows.map((row) => coarse(row, played[row.key])),
-    sides: sides.map((side) => side && rows.map((row) => coarse(row, sidePlain(side, row)))),
+    sides: sides.map((side) => side && [rows.map((row) => coarse(row, sidePlain(side, row))), laneFields(side)]),
     settings: ['ratioSeq', 'seqLane1', 'lfo1', 'lfo2', 'glideMode', 'ratioLocked', 'selectedDegrees', 'lfoShapes'].map(
-      (key) => stored[key],
+      (key) => coarseNumbers(stored[key]),
     ),
   };
 }
