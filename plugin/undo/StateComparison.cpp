@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/Json.h"
 #include "plugin/state/ExactJson.h"
@@ -48,10 +49,26 @@ bool membersMatch(const cJSON* a, const cJSON* b, Same same) {
     return !a && !b;
 }
 
+// The page prints a value in full or to six decimals, depending on where it last came from.
+bool sameNumber(double a, double b) {
+    constexpr double kRounding = 1e-6;
+    return std::abs(a - b) <= kRounding * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+// Equal texts, but numbers that only rounding sets apart count as equal.
+bool sameValue(const cJSON* a, const cJSON* b) {
+    if (cJSON_IsNumber(a) && cJSON_IsNumber(b)) return sameNumber(a->valuedouble, b->valuedouble);
+    const bool objects = cJSON_IsObject(a) && cJSON_IsObject(b);
+    if (!objects && !(cJSON_IsArray(a) && cJSON_IsArray(b))) return printJson(a) == printJson(b);
+    for (a = a->child, b = b->child; a && b; a = a->next, b = b->next)
+        if ((objects && std::string_view(a->string) != b->string) || !sameValue(a, b)) return false;
+    return !a && !b;
+}
+
 bool sidesMatch(const cJSON* a, const cJSON* b, int side, const PushedSnapshotParams& pushed) {
     return membersMatch(a, b, [&](std::string_view key, const cJSON* x, const cJSON* y) {
         const int index = paramIndexByName(key);
-        return key == kExactKey || (index >= 0 && pushed[side * kParamCount + index]) || printJson(x) == printJson(y);
+        return key == kExactKey || (index >= 0 && pushed[side * kParamCount + index]) || sameValue(x, y);
     });
 }
 
@@ -83,7 +100,7 @@ bool stateDocsEqual(std::string_view previous, std::string_view next, const Push
     return membersMatch(a.get(), b.get(), [&](std::string_view key, const cJSON* x, const cJSON* y) {
         if (std::ranges::find(kViewKeys, key) != kViewKeys.end()) return true;
         const bool isSide = (key == "snapshotA" || key == "snapshotB") && cJSON_IsObject(x) && cJSON_IsObject(y);
-        return isSide ? sidesMatch(x, y, key == "snapshotA" ? kSideA : kSideB, pushed) : printJson(x) == printJson(y);
+        return isSide ? sidesMatch(x, y, key == "snapshotA" ? kSideA : kSideB, pushed) : sameValue(x, y);
     });
 }
 

@@ -213,6 +213,28 @@ TEST(StateComparison, ThePagesEchoOfAPushedValueIsNoEdit) {
     EXPECT_FALSE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1}})", pushed));
 }
 
+// The page prints a side's values in full after an edit and to six decimals after a load, and float lanes come back
+// from the plug-in rounded to single precision.
+TEST(StateComparison, RoundingIsNoEdit) {
+    const PushedSnapshotParams nothingPushed;
+    const struct {
+        const char* before;
+        const char* after;
+        bool edited;
+    } cases[] = {
+        {R"({"snapshotA":{"glide":0.20056816027499996}})", R"({"snapshotA":{"glide":0.200568160275}})", false},
+        {R"({"lfo1":{"rate":0.278595615178}})", R"({"lfo1":{"rate":0.278596}})", false},
+        {R"({"ratioSeq":{"freeRate":13.0728396796,"steps":[0.79]}})",
+         R"({"ratioSeq":{"freeRate":13.072839736938477,"steps":[0.790000021457672]}})", false},
+        {R"({"lfo1":{"rate":0.2786}})", R"({"lfo1":{"rate":0.2796}})", true},
+        {R"({"ratioSeq":{"steps":[0.79]}})", R"({"ratioSeq":{"steps":[0.79,0]}})", true},
+        {R"({"lfo1":{"rate":0.2786}})", R"({"lfo1":{"slew":0.2786}})", true},
+        {R"({"glideMode":"smooth"})", R"({"glideMode":"steps"})", true},
+    };
+    for (const auto& [before, after, edited] : cases)
+        EXPECT_EQ(stateDocsEqual(before, after, nothingPushed), !edited) << after;
+}
+
 // An undo keeps the editor's look, so a change of it alone must not offer one.
 TEST(StateComparison, TheEditorsLookIsNoEdit) {
     const PushedSnapshotParams nothingPushed;
