@@ -6,6 +6,7 @@
 
 #include "base/Saturate.h"
 #include "plugin/PluginCore.h"
+#include "plugin/commands/ChangeWatch.h"
 #include "plugin/commands/SettingCommands.h"
 
 namespace virela {
@@ -58,8 +59,8 @@ void ParamCommands::runCommand(std::string_view name, double value) {
     if (name == "__lineRoll") return rollLine(value >= 1.5);
     if (name == "__lineStep") return editLineStep(value);
     if (name == "__lineStart") return startLine(value);
-    core_.undo.noteUndoableChange(Change::Other);
-    applySettingCommand(core_, name, value);
+    // One that sends a setting as it stands must not keep the gesture around it from being dropped.
+    noteUndoableIfChanged(core_, [&] { applySettingCommand(core_, name, value); });
 }
 
 void ParamCommands::editParam(int index, double normalized) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "tests/commands/PageRig.h"
@@ -54,16 +55,25 @@ TEST(PageEdits, AGestureIsOneHostGestureAndOneUndoStep) {
     EXPECT_EQ(rig.value(kParamFold), 1.0);
 }
 
-TEST(PageEdits, AGestureThatComesBackLeavesNoStepUnlessItHoldsACommand) {
-    for (const bool withCommand : {false, true}) {
+TEST(PageEdits, AGestureThatComesBackLeavesNoStepUnlessItHoldsACommandThatChanges) {
+    const struct {
+        const char* name;
+        std::optional<double> lock;  // a command within the gesture
+        bool isStep;
+    } cases[] = {{"no command", std::nullopt, false}, {"a lock", 1.0, true}, {"the lock as it is", 0.0, false}};
+    for (const auto& [name, lock, isStep] : cases) {
+        SCOPED_TRACE(name);
         PageRig rig;
         const double before = rig.value(kParamFold);
         rig.say("__hold", 1);
         rig.say("fold", 0.9);
-        if (withCommand) rig.say("__filterLockA", 1);
-        rig.say("fold", before);
+        if (lock) rig.say("__filterLockA", *lock);
+        rig.say("fold", before + 1e-7);  // back but for rounding, which only dropping the gesture makes exact
         rig.say("__hold", 0);
-        EXPECT_EQ(rig.canUndo(), withCommand);
+        EXPECT_EQ(rig.canUndo(), isStep);
+        if (!isStep) {
+            EXPECT_EQ(rig.value(kParamFold), before);
+        }
     }
 }
 
