@@ -93,12 +93,13 @@ bool stateBlobsEqual(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
-// How the editor looks is no edit: an undo keeps it (see keepViewSettings), so a step for it would change nothing.
+// How the editor looks is no edit: an undo keeps it (see keepViewSettings), so a step for it would change nothing. Nor
+// is the count of loads, which a load that changed nothing moves as well.
 bool stateDocsEqual(std::string_view previous, std::string_view next, const PushedSnapshotParams& pushed) {
     const JsonPtr a = parseJson(previous);
     const JsonPtr b = parseJson(next);
     return membersMatch(a.get(), b.get(), [&](std::string_view key, const cJSON* x, const cJSON* y) {
-        if (std::ranges::find(kViewKeys, key) != kViewKeys.end()) return true;
+        if (std::ranges::find(kViewKeys, key) != kViewKeys.end() || key == "loadGen") return true;
         const bool isSide = (key == "snapshotA" || key == "snapshotB") && cJSON_IsObject(x) && cJSON_IsObject(y);
         return isSide ? sidesMatch(x, y, key == "snapshotA" ? kSideA : kSideB, pushed) : sameValue(x, y);
     });

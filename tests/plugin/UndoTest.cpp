@@ -214,8 +214,8 @@ TEST(StateComparison, ThePagesEchoOfAPushedValueIsNoEdit) {
 }
 
 // The page prints a side's values in full after an edit and to six decimals after a load, and float lanes come back
-// from the plug-in rounded to single precision.
-TEST(StateComparison, RoundingIsNoEdit) {
+// from the plug-in rounded to single precision. It also counts loads, even of the preset that is already there.
+TEST(StateComparison, RoundingAndTheCountOfLoadsAreNoEdit) {
     const PushedSnapshotParams nothingPushed;
     const struct {
         const char* before;
@@ -230,6 +230,7 @@ TEST(StateComparison, RoundingIsNoEdit) {
         {R"({"ratioSeq":{"steps":[0.79]}})", R"({"ratioSeq":{"steps":[0.79,0]}})", true},
         {R"({"lfo1":{"rate":0.2786}})", R"({"lfo1":{"slew":0.2786}})", true},
         {R"({"glideMode":"smooth"})", R"({"glideMode":"steps"})", true},
+        {R"({"loadGen":13,"x":1})", R"({"loadGen":14,"x":1})", false},
     };
     for (const auto& [before, after, edited] : cases)
         EXPECT_EQ(stateDocsEqual(before, after, nothingPushed), !edited) << after;
