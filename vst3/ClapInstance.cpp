@@ -109,7 +109,10 @@ void ClapInstance::endRendering() {
 void ClapInstance::stopProcessing() {
     for (Run seen = run_.load();;) {
         if (isStarted(seen) && run_.compare_exchange_weak(seen, Run::Flushing)) break;
-        if (seen == Run::Flushing && run_.compare_exchange_weak(seen, Run::StoppingAfterFlush)) return;
+        if (seen == Run::Flushing && run_.compare_exchange_weak(seen, Run::StoppingAfterFlush)) {
+            startAfterFlush_.store(false);
+            return;
+        }
         if (seen == Run::Starting && run_.compare_exchange_weak(seen, Run::Stopped)) return;
         if (seen == Run::Stopped || seen == Run::StoppingAfterFlush) return;
         if (seen == Run::Rendering) {  // on a thread that does not process, which may wait for the buffer
@@ -127,11 +130,24 @@ void ClapInstance::pauseProcessing() {
     stopProcessing();
 }
 
+// A flush under way makes the start as it ends, unless a stop came after it. Whichever of the two sees the other's
+// part takes the start.
 void ClapInstance::announceProcessing() {
-    if (Run seen = Run::Pausing; run_.compare_exchange_strong(seen, Run::Processing) || !isActive()) return;
-    putOffSince_.store(Clock::now().time_since_epoch().count());
-    Run seen = Run::Stopped;
-    run_.compare_exchange_strong(seen, Run::Starting);
+    if (!isActive()) return;
+    for (Run seen = run_.load();; seen = run_.load()) {
+        if (seen == Run::Pausing && run_.compare_exchange_strong(seen, Run::Processing)) return;
+        if (seen == Run::Stopped) {
+            putOffSince_.store(Clock::now().time_since_epoch().count());
+            if (run_.compare_exchange_strong(seen, Run::Starting)) return;
+            continue;
+        }
+        if (!isFlushing(seen)) {
+            if (seen == Run::Pausing) continue;
+            return;
+        }
+        startAfterFlush_.store(true);
+        if (isFlushing(run_.load()) || !startAfterFlush_.exchange(false)) return;
+    }
 }
 
 bool ClapInstance::isStopped() const {
@@ -201,10 +217,17 @@ void ClapInstance::flush(const clap_input_events_t& in, const clap_output_events
     if (whileHeld) whileHeld();
     params_->flush(plugin_, &in, &out);
     holdsEnded_.store(holdsEnded_.load() + 1);
-    const Run after = heldFrom_;
-    if (Run seen = Run::Flushing; run_.compare_exchange_strong(seen, after)) return;
-    if (isStarted(after)) plugin_->stop_processing(plugin_);
-    run_ = Run::Stopped;
+    Run after = heldFrom_;
+    if (Run seen = Run::Flushing; !run_.compare_exchange_strong(seen, after)) {
+        if (isStarted(after)) plugin_->stop_processing(plugin_);
+        after = Run::Stopped;
+        run_ = after;
+    }
+    if (after == Run::Stopped && startAfterFlush_.exchange(false)) {
+        putOffSince_.store(Clock::now().time_since_epoch().count());
+        Run seen = Run::Stopped;
+        run_.compare_exchange_strong(seen, Run::Starting);
+    }
 }
 
 void ClapInstance::runDueTimers() {

@@ -106,7 +106,8 @@ private:
     clap_id nextTimerId_ = 0;
     Shared<bool> active_;
     std::atomic<Run> run_{Run::Stopped};
-    Run heldFrom_ = Run::Stopped;  // written and read by the flush that holds the instrument
+    Run heldFrom_ = Run::Stopped;               // written and read by the flush that holds the instrument
+    std::atomic<bool> startAfterFlush_{false};  // a start that came during a flush
     Shared<Clock::rep> putOffSince_;
     Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;

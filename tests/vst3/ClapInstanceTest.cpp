@@ -105,5 +105,21 @@ TEST(ThreadsClapInstance, AStopOnTheAudioThreadNeverWaitsForAFlushOfTheMainThrea
     EXPECT_EQ(held.stops, 2);
 }
 
+// The host starts processing while the main thread's flush holds the stopped instrument. The start must still put off
+// the flushes that follow until the first buffer, or that buffer may meet one.
+TEST(ThreadsClapInstance, AStartDuringAFlushPutsOffTheFlushesAfterIt) {
+    HeldInstrument held;
+    vst3::ClapInstance clap(held.factory);
+    ASSERT_TRUE(clap.activate(48000, 128));
+    std::thread flush([&] { EXPECT_TRUE(clap.flushIfStopped(kNoInput, kNoOutput)); });
+    while (!held.flushing) std::this_thread::yield();
+    clap.announceProcessing();  // the host's start, on its audio thread
+    held.letGo = true;
+    flush.join();
+    EXPECT_TRUE(clap.putsOffFlushes()) << "the start was lost";
+    EXPECT_FALSE(clap.flushIfStopped(kNoInput, kNoOutput)) << "a flush went ahead before the first buffer";
+    clap.deactivate();
+}
+
 }  // namespace
 }  // namespace virela::test
