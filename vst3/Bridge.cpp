@@ -95,10 +95,10 @@ bool Bridge::isAudioThread() const { return platform::currentThreadNumber() != m
 // and has that value or a newer one.
 void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
-    std::vector<double> earlier;
+    std::vector<std::pair<double, std::uint64_t>> earlier;
     if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
         earlier = std::move(found->second.earlier);
-        earlier.push_back(found->second.value);
+        earlier.emplace_back(found->second.value, found->second.serial);
         if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
     }
     const std::uint64_t serial = ++lastSerial_;
@@ -203,10 +203,16 @@ bool Bridge::loadState(const clap_istream_t& stream) {
 // not. A value that a buffer brought already it has passed on, and what it sends after that is its own again.
 void Bridge::supersedeAnnouncedValues() {
     for (const auto& [id, announced] : announced_) {
-        for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
-        if (awaited_[id].passedOn.load() != static_cast<std::uint32_t>(announced.serial))
-            supersede(superseded_[id], static_cast<float>(announced.value));
+        supersedeEarlier(id, announced);
+        if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     }
+}
+
+// Serials count up from one, and the host passes values on in the order it announced them. Only the low half of the
+// serial travels with a buffer, which is plenty for the values that are still kept.
+bool Bridge::isPassedOn(clap_id id, std::uint64_t serial) const {
+    const std::uint32_t passedOn = awaited_[id].passedOn.load();
+    return passedOn != 0 && static_cast<std::int32_t>(passedOn - static_cast<std::uint32_t>(serial)) >= 0;
 }
 
 // What a load superseded stays so until the host is long past sending it, counted from when the value was marked,
@@ -233,6 +239,7 @@ void Bridge::loadFinished(bool loaded) {
     // The buffers that begin after the load are the ones that may still carry the host's copies.
     supersedeAnnouncedValues();
     announced_.clear();
+    outputEvents_.forgetAllReports();
 }
 
 bool Bridge::isAwaited(clap_id id, const Announced& announced) const {
@@ -329,8 +336,10 @@ void Bridge::markDelivered(std::uint64_t upToSerial) {
 
 // A value is about to be brought in. The host may still pass on what it was told before, which is older than that, as
 // after a load, and may do so in any buffer from here on: even in one that comes before the save's own has returned.
+// What a buffer brought already the host has passed on, and what it sends after that is its own again.
 void Bridge::supersedeEarlier(clap_id id, const Announced& announced) {
-    for (const double earlier : announced.earlier) supersede(superseded_[id], static_cast<float>(earlier));
+    for (const auto& [value, serial] : announced.earlier)
+        if (!isPassedOn(id, serial)) supersede(superseded_[id], static_cast<float>(value));
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "vst3/ClapInstance.h"
@@ -77,7 +78,8 @@ private:
         std::uint64_t serial;  // in the order of announcement
         // Brought in by a flush or for a save, or the instrument's own value sent back to the controller.
         bool delivered;
-        std::vector<double> earlier;  // announced before it, since the host last could have been passing them on
+        // Announced before it, since the host last could have been passing them on, each with its serial.
+        std::vector<std::pair<double, std::uint64_t>> earlier;
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
     // keep it, in one word. Then the serial of the last that the buffer under way brought, and of the last that the
@@ -112,6 +114,8 @@ private:
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
     void supersedeEarlier(clap_id id, const Announced& announced);
+    // A buffer brought this value, or one announced after it, already.
+    bool isPassedOn(clap_id id, std::uint64_t serial) const;
 
     void reportToHost(Vst::IComponentHandler& handler);
 

@@ -94,6 +94,10 @@ bool OutputEvents::isEcho(clap_id id, double normalized) const {
     });
 }
 
+void OutputEvents::forgetAllReports() {
+    for (clap_id id = 0; id < params_.size(); ++id) forgetReports(id);
+}
+
 void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
     if (!gestureNews_.take()) return;
     for (Vst::ParamID id = 0; id < params_.size(); ++id) {
@@ -102,7 +106,6 @@ void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
         if (const auto value = param.edit.take()) {
             if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
             noteReported(param, *value);
-            noteExpected(param, *value, 0);
             handler.performEdit(id, *value);
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);

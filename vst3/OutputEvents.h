@@ -47,6 +47,8 @@ public:
         params_[id].lastReport.clear();
         params_[id].lastExpected.clear();
     }
+    // A load has replaced every value, and what the instrument reported before it is no echo any more.
+    void forgetAllReports();
 
     // Main thread.
     void reportGestures(Vst::IComponentHandler& handler);

@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/Rig.h"
 #include "tests/vst3host/Vst3Rig.h"
+#include "vst3/OutputEvents.h"
 
 // Hosts that tell the controller of an edit at once and pass it on to the processor only some buffers later, and that
 // send the instrument's own changes back as late.
@@ -217,6 +219,113 @@ TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
         EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), reported[0], kSame);
         EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), reported[0], kSame);
     }
+}
+
+// The host's automation, for the processor alone, after a load or a save that met values which buffers had brought
+// already: the user's clicks of a toggle in the host's editor, steps that the host told and queued, or the
+// instrument's own report. None of those can still come from before, so the automation is the host's own and reaches
+// the instrument, however many buffers later it comes.
+TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
+    struct Case {
+        const char* name;
+        // Leaves the rig just before the automation, and gives the value that the instrument reported, if any.
+        std::function<double(Vst3Rig&, const std::string& preset)> before;
+        std::vector<int> buffersBetween;
+        std::vector<double> automation;  // -1 for the value that the instrument reported
+    };
+    const auto toldAndQueued = [](Vst3Rig& rig, double value, int buffers) {
+        rig.controller->setParamNormalized(kParamCutoffA, value);
+        rig.changes.add(kParamCutoffA, 0, value);
+        for (int buffer = 0; buffer < buffers; ++buffer) play(rig, 256);
+    };
+    const std::vector<Case> cases{
+        {"two clicks passed on, then a load",
+         [&](Vst3Rig& rig, const std::string& preset) {
+             toldAndQueued(rig, 1.0, 2);
+             toldAndQueued(rig, 0.0, 2);
+             rig.host.loop->turn();
+             EXPECT_TRUE(rig.loadState(preset));
+             return 0.0;
+         },
+         {3, 8, 15, 20},
+         {1.0}},
+        {"steps told and queued, then a load",
+         [&](Vst3Rig& rig, const std::string& preset) {
+             for (const double step : {0.5, 0.75, 0.5, 0.75}) toldAndQueued(rig, step, 1);
+             EXPECT_TRUE(rig.loadState(preset));
+             return 0.0;
+         },
+         {3},
+         {0.5, 0.75, 0.5, 0.75}},
+        {"a click passed on, then a save before the next click's late copy",
+         [&](Vst3Rig& rig, const std::string&) {
+             toldAndQueued(rig, 1.0, 1);
+             rig.controller->setParamNormalized(kParamCutoffA, 0.0);
+             (void)rig.saveState();
+             rig.changes.add(kParamCutoffA, 0, 0.0);
+             play(rig, 256);
+             return 0.0;
+         },
+         {1, 4, 15},
+         {1.0}},
+        {"the instrument's own report, then a load",
+         [&](Vst3Rig& rig, const std::string& preset) {
+             rig.changes.add(rig.controllerId(0, 74), 0, 1.0);
+             play(rig, 256);
+             EXPECT_EQ(rig.reported.queues.size(), 1u);
+             const double reported = rig.reported.queues.empty() ? 0.0 : rig.reported.queues[0].points.back().second;
+             rig.host.loop->turn();
+             EXPECT_TRUE(rig.loadState(preset));
+             return reported;
+         },
+         {1, 4, 20},
+         {-1.0}},
+    };
+    for (const Case& test : cases) {
+        for (const int buffersBetween : test.buffersBetween) {
+            SCOPED_TRACE(std::string(test.name) + ", " + std::to_string(buffersBetween) +
+                         " buffers before the automation");
+            Vst3Rig rig, reader, preset;
+            preset.controller->setParamNormalized(kParamCutoffA, 0.25);
+            const std::string presetState = preset.saveState();
+            rig.activate(48000, 256);
+            play(rig, 256);
+            const double reported = test.before(rig, presetState);
+            for (int buffer = 0; buffer < buffersBetween; ++buffer) play(rig, 256);
+            rig.host.loop->turn();
+            double value = 0.0;
+            for (const double step : test.automation) {
+                value = step < 0.0 ? reported : step;
+                rig.changes.add(kParamCutoffA, 0, value);
+                play(rig, 256);
+                EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), value, kSame) << "automation dropped";
+            }
+            play(rig, 256);
+            rig.host.loop->turn();
+            EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), value, kSame);
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), value, kSame);
+        }
+    }
+}
+
+// The user clicks a toggle on the page on and then off, and the host keeps both edits to itself. Its automation may
+// then turn the toggle on again: only the last edit can come back as an echo.
+TEST(Vst3LateHost, AutomationAfterPageEditsThatTheHostKeptToItselfIsNoEcho) {
+    HostObject host;
+    vst3::HostLag lag;
+    vst3::OutputEvents events(4, lag);
+    const vst3::OutputEvents::Receiver receiver(events, nullptr);
+    const auto push = [&](const hosting::Event& event) { receiver.list.try_push(&receiver.list, &event.header); };
+    for (const double click : {1.0, 0.0}) {
+        push({.gesture = {{sizeof(clap_event_param_gesture_t), 0, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN, 0}, 2}});
+        push(hosting::paramEvent(2, click));
+        push({.gesture = {{sizeof(clap_event_param_gesture_t), 0, 0, CLAP_EVENT_PARAM_GESTURE_END, 0}, 2}});
+        events.reportGestures(host);
+        lag.noteBufferDone();
+    }
+    for (int buffer = 0; buffer < 4; ++buffer) lag.noteBufferDone();
+    EXPECT_FALSE(events.isEchoInBuffer(2, 1.0, 6)) << "the automation's 'on' taken for an echo of the first click";
+    EXPECT_TRUE(events.isEchoInBuffer(2, 0.0, 6)) << "the last click";
 }
 
 // A seeded walk: a host whose buffers last 1 to 4096 frames, which passes each edit on `lag` buffers after telling the
