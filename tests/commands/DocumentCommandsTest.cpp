@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "library/Folders.h"
 #include "platform/Files.h"
@@ -43,6 +45,40 @@ TEST(Patches, AreAnsweredUndoableAndOutdateOlderUiStates) {
     rig.say("__undo", 1);
     EXPECT_LT(rig.value(kParamFold), 0.2);
     EXPECT_EQ(textAt(rig.stateDocument(), "presetName"), "init");
+}
+
+// The page sends a click on the next-preset arrow, the load that it brings and a drag at once after it, well within
+// the time that joins edits: each changes something of its own and is its own step. A drag that moves nothing leaves
+// Undo to the load.
+TEST(Patches, ALoadAndADragRightAfterItAreUndoneOneAtATime) {
+    for (const bool dragMoves : {true, false}) {
+        SCOPED_TRACE(dragMoves);
+        PageRig rig;
+        const double fold = rig.value(kParamFold), decay = rig.value(kParamRevDecay);
+        const JsonPtr patch = parseJson(patchWithFold(1, 8.0));
+        setJsonMember(cJSON_GetObjectItem(patch.get(), "uiState"), "presetName", cJSON_CreateString("Anvil Dock"));
+
+        const auto gesture = [&](bool moves) {
+            rig.say("__hold", 1);
+            if (moves) rig.say("revDecay", 0.9);
+            rig.say("__hold", 0);
+        };
+        gesture(false);  // the arrow's own click
+        rig.click("__applyPatch", printJson(patch.get()));
+        gesture(dragMoves);
+        gesture(false);  // the Undo button's click
+        rig.say("__undo", 1);
+
+        const auto shown = [&] {
+            return std::tuple{rig.value(kParamFold), rig.value(kParamRevDecay),
+                              textAt(rig.stateDocument(), "presetName")};
+        };
+        if (dragMoves) {
+            EXPECT_EQ(shown(), std::tuple(1.0, decay, std::string("Anvil Dock")));
+            rig.say("__undo", 1);
+        }
+        EXPECT_EQ(shown(), std::tuple(fold, decay, std::string("init")));
+    }
 }
 
 // A load of the sound that plays changes only its name, and a turn of the plate after it is no edit: Redo stays.

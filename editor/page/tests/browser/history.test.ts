@@ -117,6 +117,32 @@ for (const [how, gesture] of Object.entries(GESTURES))
     }
   });
 
+test('a preset from the next arrow and a drag at once after it are undone one at a time', async ({ editor }) => {
+  const shown = async () => ({
+    fold: await editor.plain('fold'),
+    decay: await editor.plain('revSpace'),
+    name: await shownName(editor),
+  });
+  const near = ({ fold, decay, name }: Awaited<ReturnType<typeof shown>>) => ({
+    fold: expect.closeTo(fold, 5),
+    decay: expect.closeTo(decay, 5),
+    name,
+  });
+  const start = await shown();
+  await editor.page.locator('[data-tip^="preset.next"]').first().click();
+  await expect.poll(() => shownName(editor)).not.toBe(start.name);
+  const loaded = await shown();
+  // The FX module's bars move sideways.
+  await editor.drag(slider(editor, 'Reverb Decay').first(), { x: 84, y: 0 });
+  expect(await shown()).not.toEqual(near(loaded));
+
+  for (const expected of [loaded, start]) {
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect(await shown()).toEqual(near(expected));
+  }
+});
+
 async function pickPreset(editor: Editor, name: string) {
   await editor.page.locator('.preset-name').click();
   const dialog = editor.page.getByRole('dialog');
