@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -110,6 +111,7 @@ TEST(Vst3LateHost, ALoadWinsOverAnEditToldBeforeItWheneverTheHostPassesItOn) {
 // processor alone, sets the first edit's value again: 20 buffers after one load, or well over a second after the edit.
 TEST(Vst3LateHost, AValueThatTheHostPassedOnBeforeALoadIsNotStale) {
     constexpr double kLoaded = 0.125, kFirst = 0.5;
+    constexpr std::array kEdits{kFirst, 0.25, 0.75, 0.375, 0.625};
     for (const int loads : {1, 5}) {
         SCOPED_TRACE(std::to_string(loads) + " loads");
         Vst3Rig rig;
@@ -117,7 +119,7 @@ TEST(Vst3LateHost, AValueThatTheHostPassedOnBeforeALoadIsNotStale) {
         const std::string loaded = rig.saveState();
         rig.activate(48000, 256);
         play(rig, 256);
-        for (const double edit : std::span(std::initializer_list{kFirst, 0.25, 0.75, 0.375, 0.625}).first(loads)) {
+        for (const double edit : std::span(kEdits).first(loads)) {
             rig.controller->setParamNormalized(kParamCutoffA, edit);
             rig.changes.add(kParamCutoffA, 0, edit);
             play(rig, 256);
