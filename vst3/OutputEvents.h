@@ -33,11 +33,11 @@ public:
     // By then the instrument may have moved on, and the old value would take back the newer edit and count as
     // automation, which undo leaves alone. The controller may be told any of the recent reports. Any thread.
     bool isEcho(clap_id id, double normalized) const;
-    // A buffer may bring back the last report, an edit of the editor that the host was told of, or a report that the
-    // host sent back to the controller, which it passes on as it does its own edits. Any other value is the host's
-    // own, even one that the instrument reported before and has moved away from since: the host's automation or its
-    // user. A value that the host queues with the first buffer after telling the controller is its own edit: an echo
-    // comes back from a buffer that has gone already. The thread that processes, with the buffers done before its own.
+    // A buffer may bring back the last report, or a report that the host sent back to the controller, which it passes
+    // on as it does its own edits. Any other value is the host's own, even one that the instrument reported before and
+    // has moved away from since: the host's automation or its user. A value that the host queues with the first buffer
+    // after telling the controller is its own edit: an echo comes back from a buffer that has gone already. The thread
+    // that processes, with the buffers done before its own.
     bool isEchoInBuffer(clap_id id, double normalized, std::uint64_t buffersDone) const;
     // A report that the host sent back to the controller, with the buffers done by then. Main thread, or one acting
     // for it.
