@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <random>
@@ -32,6 +33,19 @@ double savedValue(const Vst3Rig& reader, const std::string& state, Vst::ParamID 
 void play(Vst3Rig& rig, int32 frames) {
     std::vector<float> left(frames), right(frames);
     rig.process(left, right);
+}
+
+// A MIDI controller that Cutoff A learned moves to each position in a buffer of its own. Gives what the instrument
+// reported of each move.
+std::vector<double> moveTheCutoffsController(Vst3Rig& rig, std::initializer_list<int> positions) {
+    std::vector<double> reported;
+    for (const int position : positions) {
+        rig.changes.add(rig.controllerId(0, 74), 0, position / 127.0);
+        play(rig, 256);
+        EXPECT_EQ(rig.reported.queues.size(), 1u);
+        reported.push_back(rig.reported.queues.empty() ? std::nan("") : rig.reported.queues[0].points.back().second);
+    }
+    return reported;
 }
 
 // Saves on another thread while the main thread goes on playing, as a host's autosave does.
@@ -172,13 +186,7 @@ TEST(Vst3LateHost, AnEchoOfTheInstrumentsOwnChangeNeverTakesBackANewerOne) {
         Vst3Rig rig, reader;
         rig.activate(48000, 256);
         play(rig, 256);
-        std::vector<double> reported;
-        for (const int position : {10, 100}) {
-            rig.changes.add(rig.controllerId(0, 74), 0, position / 127.0);
-            play(rig, 256);
-            ASSERT_EQ(rig.reported.queues.size(), 1u);
-            reported.push_back(rig.reported.queues[0].points.back().second);
-        }
+        const std::vector<double> reported = moveTheCutoffsController(rig, {10, 100});
         const double older = reported[0], newer = reported[1];
         rig.controller->setParamNormalized(kParamCutoffA, older);
         for (int buffer = 0; buffer < lag; ++buffer) play(rig, 256);
@@ -204,13 +212,7 @@ TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
         Vst3Rig rig, reader;
         rig.activate(48000, 256);
         play(rig, 256);
-        std::vector<double> reported;
-        for (const int position : {0, 127}) {
-            rig.changes.add(rig.controllerId(0, 74), 0, position / 127.0);
-            play(rig, 256);
-            ASSERT_EQ(rig.reported.queues.size(), 1u);
-            reported.push_back(rig.reported.queues[0].points.back().second);
-        }
+        const std::vector<double> reported = moveTheCutoffsController(rig, {0, 127});
         ASSERT_NE(reported[0], reported[1]);
         rig.host.loop->turn();
         if (toldToo) rig.controller->setParamNormalized(kParamCutoffA, reported[0]);
