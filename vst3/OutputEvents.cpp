@@ -1,6 +1,5 @@
 #include "vst3/OutputEvents.h"
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -52,13 +51,26 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
         unreported_.raise();
 }
 
-// Reports of the last while stay, so that a host that sends them back out of step finds each of them.
+// Reports of the last while stay, so that a host that sends them back out of step finds each of them. The report
+// before this one gives way to it now. The counter wraps at a multiple of the slots, so the slot before the first
+// is the last.
 void OutputEvents::noteReported(Param& param, double normalized) {
+    const HostLag::Moment now = lag_.now();
     if (lag_.isLongPast(param.lastReport.load()))
         for (Shared<float>& reported : param.reported) reported.store(kNone);
-    param.reported[param.reports.fetch_add(1) % kReportsKept].store(static_cast<float>(normalized));
+    const std::uint32_t report = param.reports.fetch_add(1);
+    param.supersededAt[report % kReportsKept].clear();
+    param.supersededAt[(report - 1) % kReportsKept].store(now);
+    param.reported[report % kReportsKept].store(static_cast<float>(normalized));
     param.lastReported.store(static_cast<float>(normalized));
-    param.lastReport.store(lag_.now());
+    param.lastReport.store(now);
+}
+
+bool OutputEvents::isRecentOlderReport(const Param& param, float value) const {
+    if (lag_.isLongPast(param.lastReport.load())) return false;
+    for (std::size_t slot = 0; slot < kReportsKept; ++slot)
+        if (param.reported[slot].load() == value && !lag_.isLongPast(param.supersededAt[slot].load())) return true;
+    return false;
 }
 
 // The first buffer that may bring the copy is written before the copy, and read after it, so that a copy read is never
@@ -82,6 +94,7 @@ bool OutputEvents::isEchoInBuffer(clap_id id, double normalized, std::uint64_t b
     const auto value = static_cast<float>(normalized);
     if (!lag_.isLongPast(param.lastReport.load()) && param.lastReported.load() == value) return true;
     if (lag_.isLongPast(param.lastExpected.load())) return false;
+    if (param.lastReported.load() != value && !isRecentOlderReport(param, value)) return false;
     for (std::size_t slot = 0; slot < kReportsKept; ++slot)
         if (param.expected[slot].load() == value && param.expectedFrom[slot].load() <= buffersDone) return true;
     return false;
@@ -89,9 +102,9 @@ bool OutputEvents::isEchoInBuffer(clap_id id, double normalized, std::uint64_t b
 
 bool OutputEvents::isEcho(clap_id id, double normalized) const {
     if (id >= params_.size() || lag_.isLongPast(params_[id].lastReport.load())) return false;
-    return std::ranges::any_of(params_[id].reported, [&](const Shared<float>& reported) {
-        return reported.load() == static_cast<float>(normalized);
-    });
+    const Param& param = params_[id];
+    const auto value = static_cast<float>(normalized);
+    return param.lastReported.load() == value || isRecentOlderReport(param, value);
 }
 
 void OutputEvents::forgetAllReports() {

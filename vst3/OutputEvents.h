@@ -31,13 +31,16 @@ public:
 
     // A host sends each value that the instrument reported back, with a buffer or to the controller, and perhaps late.
     // By then the instrument may have moved on, and the old value would take back the newer edit and count as
-    // automation, which undo leaves alone. The controller may be told any of the recent reports. Any thread.
+    // automation, which undo leaves alone. The controller may be told the last report, or an older one for as long as
+    // the host may still be sending it back after the report that took its place; after that, a value that meets an
+    // older report is the host's own edit, or its user's. Any thread.
     bool isEcho(clap_id id, double normalized) const;
     // A buffer may bring back the last report, or a report that the host sent back to the controller, which it passes
-    // on as it does its own edits. Any other value is the host's own, even one that the instrument reported before and
-    // has moved away from since: the host's automation or its user. A value that the host queues with the first buffer
-    // after telling the controller is its own edit: an echo comes back from a buffer that has gone already. The thread
-    // that processes, with the buffers done before its own.
+    // on as it does its own edits; an older report only for as long as the controller may be told it. Any other value
+    // is the host's own, even one that the instrument reported before and has moved away from since: the host's
+    // automation or its user. A value that the host queues with the first buffer after telling the controller is its
+    // own edit: an echo comes back from a buffer that has gone already. The thread that processes, with the buffers
+    // done before its own.
     bool isEchoInBuffer(clap_id id, double normalized, std::uint64_t buffersDone) const;
     // A report that the host sent back to the controller, with the buffers done by then. Main thread, or one acting
     // for it.
@@ -63,6 +66,8 @@ private:
         MarkedValue<double> edit;
         // What was reported since the host last could have sent it back, as hosts keep it: some keep only a float.
         std::array<Shared<float>, kReportsKept> reported;
+        // When each report gave way to the next; the last one's is long past.
+        std::array<SharedMoment, kReportsKept> supersededAt;
         std::atomic<std::uint32_t> reports{0};
         Shared<float> lastReported;
         SharedMoment lastReport;
@@ -79,6 +84,8 @@ private:
     // The thread that processes or flushes, and the main thread.
     void noteReported(Param& param, double normalized);
     void noteExpected(Param& param, double normalized, std::uint64_t fromBuffer);
+    // Any thread.
+    bool isRecentOlderReport(const Param& param, float value) const;
 
     const HostLag& lag_;
     std::vector<Param> params_;

@@ -203,25 +203,60 @@ TEST(Vst3LateHost, AnEchoOfTheInstrumentsOwnChangeNeverTakesBackANewerOne) {
     }
 }
 
+// The controller moves on in small steps, each soon after the last, until the host can no longer be sending back the
+// moves made before them. Tells the controller of each report when the host sends them back.
+void keepMovingTheCutoffsController(Vst3Rig& rig, bool sentBack) {
+    constexpr int kSteps = 4;
+    for (const int position : {120, 110, 100, 90}) {
+        std::this_thread::sleep_for(vst3::HostLag::kTime / (kSteps - 1));
+        for (std::uint64_t buffer = 0; buffer < vst3::HostLag::kBuffers / kSteps; ++buffer) play(rig, 256);
+        for (const double report : moveTheCutoffsController(rig, {position}))
+            if (sentBack) rig.controller->setParamNormalized(kParamCutoffA, report);
+    }
+    rig.host.loop->turn();
+}
+
 // A controller moves a parameter to one value and then another, and the host sets the first value again: its
-// automation for the processor alone, or its user, told to the controller and queued at once. That is the host's own
-// edit, and reaches the instrument.
+// automation for the processor alone, or its user, told to the controller and queued with the next buffer or, once the
+// controller has moved on for a while, some buffers later. That is the host's own edit, and reaches the instrument.
 TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
-    for (const bool toldToo : {false, true}) {
-        SCOPED_TRACE(toldToo ? "a user edit, told to the controller too" : "automation for the processor alone");
+    struct Case {
+        const char* name;
+        bool told;      // to the controller, before it is queued
+        bool later;     // once the host can no longer be sending back the move away from it
+        bool sentBack;  // the host told the controller of every report
+        int buffersLate;
+    };
+    const Case cases[] = {
+        {"automation for the processor alone", false, false, false, 0},
+        {"a user edit, told to the controller too", true, false, false, 0},
+        {"a user edit later, queued a buffer late", true, true, false, 1},
+        {"a user edit later, queued two buffers late", true, true, false, 2},
+        {"a user edit later, queued five buffers late", true, true, false, 5},
+        {"a user edit later, the reports sent back, queued two buffers late", true, true, true, 2},
+        {"automation later, the reports sent back", false, true, true, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         Vst3Rig rig, reader;
         rig.activate(48000, 256);
         play(rig, 256);
         const std::vector<double> reported = moveTheCutoffsController(rig, {0, 127});
         ASSERT_NE(reported[0], reported[1]);
+        if (test.sentBack)
+            for (const double report : reported) rig.controller->setParamNormalized(kParamCutoffA, report);
         rig.host.loop->turn();
-        if (toldToo) rig.controller->setParamNormalized(kParamCutoffA, reported[0]);
+        if (test.later) keepMovingTheCutoffsController(rig, test.sentBack);
+        if (test.told) rig.controller->setParamNormalized(kParamCutoffA, reported[0]);
+        for (int buffer = 0; buffer < test.buffersLate; ++buffer) play(rig, 256);
         rig.changes.add(kParamCutoffA, 0, reported[0]);
         play(rig, 256);
         play(rig, 256);
         rig.host.loop->turn();
         EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), reported[0], kSame);
-        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), reported[0], kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), reported[0], kSame) << "the edit was lost";
+        EXPECT_NEAR(savedValue(reader, saveElsewhere(rig, 256), kParamCutoffA), reported[0], kSame)
+            << "the edit was lost, saved on another thread";
     }
 }
 
