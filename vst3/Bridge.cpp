@@ -41,15 +41,22 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
 
 bool Bridge::isOutdated(clap_id id, double normalized) {
     if (id >= paramCount_) return false;
-    if (outputEvents_.isEchoInBuffer(id, normalized, lag_.now().buffersDone) || isSuperseded(id, normalized))
+    if (outputEvents_.isEchoInBuffer(id, normalized, lag_.now().buffersDone)) {
+        notePassedOn(id, normalized);
         return true;
+    }
+    if (isSuperseded(id, normalized)) return true;
     outputEvents_.forgetReports(id);
+    notePassedOn(id, normalized);
+    return false;
+}
+
+void Bridge::notePassedOn(clap_id id, double normalized) {
     const std::uint64_t announced = awaited_[id].announced.load();
     if (static_cast<std::uint32_t>(announced) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized))) {
         awaited_[id].seen.store(static_cast<std::uint32_t>(announced >> 32));
         anySeen_.store(true);
     }
-    return false;
 }
 
 bool Bridge::isSuperseded(clap_id id, double normalized) const {

@@ -25,7 +25,8 @@ public:
     // The thread that processes.
     OutputEvents& outputEvents() { return outputEvents_; }
     // An echo of the instrument's own edit, or an edit that the host queued before a state was loaded. A value that is
-    // not is one that the host has passed on, and the last announced may be among them.
+    // not is one that the host has passed on, and the last announced may be among them, as it may be among the echoes:
+    // the controller may have been told one.
     bool isOutdated(clap_id id, double normalized);
     // No value that the host queued before a load may reach the instrument after the load has begun. `loadsBegun` is
     // read before a buffer's events, and `loadCameSince` once the instrument is held for them, so that either the
@@ -98,6 +99,8 @@ private:
     };
 
     bool isSuperseded(clap_id id, double normalized) const;
+    // What the host sends after the last value announced is its own again, once a buffer brought that value.
+    void notePassedOn(clap_id id, double normalized);
 
     // The rest holds the lock.
     void deliverShownValues(Lock& lock);

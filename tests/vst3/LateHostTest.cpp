@@ -262,8 +262,8 @@ TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
 
 // The host's automation, for the processor alone, after a load or a save that met values which buffers had brought
 // already: the user's clicks of a toggle in the host's editor, steps that the host told and queued, or the
-// instrument's own report. None of those can still come from before, so the automation is the host's own and reaches
-// the instrument, however many buffers later it comes.
+// instrument's own report, perhaps sent back to the controller and passed on. None of those can still come from before,
+// so the automation is the host's own and reaches the instrument, however many buffers later it comes.
 TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
     struct Case {
         const char* name;
@@ -313,6 +313,16 @@ TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
              play(rig, 256);
              EXPECT_EQ(rig.reported.queues.size(), 1u);
              const double reported = rig.reported.queues.empty() ? 0.0 : rig.reported.queues[0].points.back().second;
+             rig.host.loop->turn();
+             EXPECT_TRUE(rig.loadState(preset));
+             return reported;
+         },
+         {1, 4, 20},
+         {-1.0}},
+        {"the instrument's own report, sent back to the controller and passed on, then a load",
+         [&](Vst3Rig& rig, const std::string& preset) {
+             const double reported = moveTheCutoffsController(rig, {127})[0];
+             toldAndQueued(rig, reported, 2);
              rig.host.loop->turn();
              EXPECT_TRUE(rig.loadState(preset));
              return reported;
