@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "base/Json.h"
 #include "plugin/state/ExactJson.h"
@@ -65,10 +67,47 @@ bool sameValue(const cJSON* a, const cJSON* b) {
     return !a && !b;
 }
 
+// The page keeps LFO settings, its own ("lfo1", "lfo2") and each side's ("_lfo1", "_lfo2"), a field for each parameter
+// of that LFO.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kLfoFieldSuffixes{{
+    {"rate", "Rate"},
+    {"pattern", "Pattern"},
+    {"slew", "Slew"},
+    {"phase", "PhaseOff"},
+    {"delay", "Delay"},
+    {"mode", "Mode"},
+    {"attack", "Attack"},
+    {"dot", "Dot"},
+}};
+
+// "lfo1" or "lfo2" for a member that holds LFO settings, else empty.
+std::string_view lfoOfSettings(std::string_view key) {
+    if (key.starts_with('_')) key.remove_prefix(1);
+    return key == "lfo1" || key == "lfo2" ? key : std::string_view();
+}
+
+// The parameter behind a field of an LFO's settings, or -1.
+int lfoFieldParam(std::string_view lfo, std::string_view field) {
+    for (const auto& [name, suffix] : kLfoFieldSuffixes)
+        if (field == name) return paramIndexByName(std::string(lfo).append(suffix));
+    return -1;
+}
+
+// Equal LFO settings, but for the fields whose parameter `pushed` names.
+template <typename Pushed>
+bool lfoSettingsMatch(std::string_view lfo, const cJSON* a, const cJSON* b, Pushed pushed) {
+    return membersMatch(a, b, [&](std::string_view field, const cJSON* x, const cJSON* y) {
+        return pushed(lfoFieldParam(lfo, field)) || sameValue(x, y);
+    });
+}
+
 bool sidesMatch(const cJSON* a, const cJSON* b, int side, const PushedSnapshotParams& pushed) {
+    const auto wasPushed = [&](int index) { return index >= 0 && pushed[side * kParamCount + index]; };
     return membersMatch(a, b, [&](std::string_view key, const cJSON* x, const cJSON* y) {
-        const int index = paramIndexByName(key);
-        return key == kExactKey || (index >= 0 && pushed[side * kParamCount + index]) || sameValue(x, y);
+        if (key == kExactKey || wasPushed(paramIndexByName(key))) return true;
+        const std::string_view lfo = lfoOfSettings(key);
+        if (!lfo.empty() && cJSON_IsObject(x) && cJSON_IsObject(y)) return lfoSettingsMatch(lfo, x, y, wasPushed);
+        return sameValue(x, y);
     });
 }
 
@@ -98,10 +137,18 @@ bool stateBlobsEqual(std::string_view a, std::string_view b) {
 bool stateDocsEqual(std::string_view previous, std::string_view next, const PushedSnapshotParams& pushed) {
     const JsonPtr a = parseJson(previous);
     const JsonPtr b = parseJson(next);
+    // While both sides are held, the page's own LFO settings are their blend, which a pushed side value moves as well.
+    const auto pushedToASide = [&](int index) {
+        return index >= 0 && (pushed[kSideA * kParamCount + index] || pushed[kSideB * kParamCount + index]);
+    };
     return membersMatch(a.get(), b.get(), [&](std::string_view key, const cJSON* x, const cJSON* y) {
         if (std::ranges::find(kViewKeys, key) != kViewKeys.end() || key == "loadGen") return true;
         const bool isSide = (key == "snapshotA" || key == "snapshotB") && cJSON_IsObject(x) && cJSON_IsObject(y);
-        return isSide ? sidesMatch(x, y, key == "snapshotA" ? kSideA : kSideB, pushed) : sameValue(x, y);
+        if (isSide) return sidesMatch(x, y, key == "snapshotA" ? kSideA : kSideB, pushed);
+        const std::string_view lfo = lfoOfSettings(key);
+        if (!lfo.empty() && !key.starts_with('_') && cJSON_IsObject(x) && cJSON_IsObject(y))
+            return lfoSettingsMatch(lfo, x, y, pushedToASide);
+        return sameValue(x, y);
     });
 }
 

@@ -213,6 +213,31 @@ TEST(StateComparison, ThePagesEchoOfAPushedValueIsNoEdit) {
     EXPECT_FALSE(stateDocsEqual(before, R"({"snapshotA":{"fold":1},"snapshotB":{"fold":1,"__exact":1}})", pushed));
 }
 
+// The page keeps a side's LFO values as its LFO settings, where the plug-in's pushes of them land; its own LFO
+// settings, the blend of its sides, follow them.
+TEST(StateComparison, ThePagesEchoOfAPushedLfoValueIsNoEdit) {
+    const auto state = [](double ownRate, double rateA, double slewA) {
+        return R"({"lfo1":{"rate":)" + std::to_string(ownRate) +
+               R"(,"enabled":true},"snapshotA":{"fold":1,"_lfo1":{"rate":)" + std::to_string(rateA) + R"(,"slew":)" +
+               std::to_string(slewA) + "}}}";
+    };
+    const std::string before = state(0.5, 0.55, 0.2);
+    PushedSnapshotParams pushed;
+    EXPECT_FALSE(stateDocsEqual(before, state(0.51, 0.56, 0.2), pushed));
+    pushed.set(kParamCount + kParamLfo1Rate);  // side B's
+    EXPECT_FALSE(stateDocsEqual(before, state(0.5, 0.56, 0.2), pushed));
+    EXPECT_TRUE(stateDocsEqual(before, state(0.51, 0.55, 0.2), pushed));
+    pushed.set(kParamLfo1Rate);
+    EXPECT_TRUE(stateDocsEqual(before, state(0.51, 0.56, 0.2), pushed));
+    EXPECT_FALSE(stateDocsEqual(before, state(0.51, 0.56, 0.3), pushed));
+    EXPECT_FALSE(stateDocsEqual(
+        before, R"({"lfo1":{"rate":0.5,"enabled":false},"snapshotA":{"fold":1,"_lfo1":{"rate":0.55,"slew":0.2}}})",
+        pushed));
+    EXPECT_FALSE(stateDocsEqual(
+        before, R"({"lfo2":{"rate":0.5,"enabled":true},"snapshotA":{"fold":1,"_lfo1":{"rate":0.55,"slew":0.2}}})",
+        pushed));
+}
+
 // The page prints a side's values in full after an edit and to six decimals after a load, and float lanes come back
 // from the plug-in rounded to single precision. It also counts loads, even of the preset that is already there.
 TEST(StateComparison, RoundingAndTheCountOfLoadsAreNoEdit) {
