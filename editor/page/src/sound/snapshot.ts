@@ -12,6 +12,8 @@ import {
   knobParams,
   type ListIndex,
   MAX_STEPS,
+  paramByWire,
+  type ParamRange,
   plainToControl,
   plainToWire,
   type Wire,
@@ -232,10 +234,10 @@ function laneFromCopy(index: PairIndex, copy: SnapshotJson): SideLane {
   });
 }
 
-function wireFromCopy(key: ControlKey, copy: SnapshotJson): Wire | undefined {
+/** A copy's value of a parameter, from its exact text where that is in range, as the plug-in reads it back. */
+function wireFromCopy(key: string, row: ParamRange, copy: SnapshotJson): Wire | undefined {
   const wire = copy[key];
   if (!isNumber(wire)) return undefined;
-  const row = knobParams[key];
   const exact = exactNumber(objectOf(copy.__exact)[key]);
   return exact !== undefined && exact >= row.min && exact <= row.max ? plainToWire(row, exact) : asWire(wire);
 }
@@ -253,8 +255,9 @@ function sectionsFromCopy(side: Side, copy: SnapshotJson) {
 
 function lfoFromCopy(index: PairIndex, side: Side, copy: SnapshotJson): Partial<LfoFields> {
   const fields = recordOf(LFO_FIELDS, (field) => {
-    const wire = copy[lfoKey(index, field)];
-    return isNumber(wire) ? wireToLfoField(field, asWire(wire)) : undefined;
+    const key = lfoKey(index, field);
+    const wire = wireFromCopy(key, paramByWire[key], copy);
+    return wire === undefined ? undefined : wireToLfoField(field, wire);
   });
   return { ...side[LFO_MEMBERS[index]], ...definedMembers(fields) };
 }
@@ -263,7 +266,7 @@ function lfoFromCopy(index: PairIndex, side: Side, copy: SnapshotJson): Partial<
 export function mergeSnapshotCopy(side: Side, copy: SnapshotJson | null): Side {
   if (!copy) return side;
   const values = recordOf(CONTROL_KEYS, (key) => {
-    const wire = wireFromCopy(key, copy);
+    const wire = wireFromCopy(key, knobParams[key], copy);
     return wire === undefined ? side[key] : wireToControl(key, wire);
   });
   return canonicalSnapshot({

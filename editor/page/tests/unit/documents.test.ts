@@ -174,12 +174,14 @@ describe("the plug-in's copy of a side", () => {
     fold: 0.333333,
     voiceCount: 0.285714,
     lfo1Pattern: 0.444444,
+    lfo1PhaseOff: 0.951402,
     __seq0_steps: [0.1, 0.5],
     __seq0_ties: [0, 1],
     __seq0_delay: 0.333333,
     __exact: {
       cutoffA: '1234.5678901234567',
       fold: '3.3333333333333335',
+      lfo1PhaseOff: '0.95140241128658898',
       __seq0_delay: '0.3333333432674408',
       __seq0_steps: ['0.10000000149011612', '0.9'],
     },
@@ -188,7 +190,7 @@ describe("the plug-in's copy of a side", () => {
 
   test('is taken over at full precision, except for exact texts that no longer match', () => {
     expect(20 * 1000 ** side.cutoffA).toBeCloseTo(1234.5678901234567, 9);
-    expect(side).toMatchObject({ voiceCount: 2, _lfo1: { pattern: 4 } });
+    expect(side).toMatchObject({ voiceCount: 2, _lfo1: { pattern: 4, phase: 0.95140241128658898 } });
     expect(side._ratioSeq).toMatchObject({
       steps: [0.10000000149011612, 0.5],
       ties: [0, 1],
