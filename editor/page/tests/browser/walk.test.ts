@@ -1,5 +1,5 @@
 // A seeded walk through what a user does, after each step of which the page must show what the plug-in plays.
-import type { Browser } from 'playwright-core';
+import type { Browser, Locator } from 'playwright-core';
 import { expect } from 'vitest';
 import generated from '../../src/generated/parameters.json';
 import { clockOf } from '../../src/modules/lfos/clock';
@@ -306,6 +306,21 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
     if ((await noticeable(editor)) === before) throw new Error(`${which} changed nothing that shows or sounds`);
     return `pressed ${which}`;
   };
+  /**
+   * The target plug of a listed cable, if it is drawn. Cables of one label (all into a slot's depth read alike) are told
+   * apart by their order, which the list and the plugs share; a silent cable is listed but not drawn.
+   */
+  const plugOf = async (row: Locator) => {
+    const label = (await row.getAttribute('aria-label'))!;
+    const [place, drawn] = await row.evaluate((chosen, name) => {
+      const alike = [...document.querySelectorAll(`.cable-row[role="slider"]`)].filter(
+        (other) => other.getAttribute('aria-label') === name && other.getAttribute('aria-valuetext') !== 'silent',
+      );
+      return [alike.indexOf(chosen), alike.length];
+    }, label);
+    const plugs = editor.button(`Target plug of ${label}`);
+    return place >= 0 && (await plugs.count()) === drawn ? plugs.nth(place) : undefined;
+  };
   const capture = async (letter: string) => {
     await plate('front');
     await page.getByRole('button', { name: `Capture ${letter}`, exact: true }).click();
@@ -420,14 +435,14 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
         await editor.drag(editor.button(from), editor.button(to));
         return `patched ${from} to ${to}`;
       }
-      const label = (await rows.nth(Math.floor(random() * count)).getAttribute('aria-label'))!;
-      const plug = editor.button(`Target plug of ${label}`);
-      // A silent cable is listed but not drawn, so it has no plug to pull.
-      if (choice < 0.45 && (await plug.count()) > 0) {
+      const row = rows.nth(Math.floor(random() * count));
+      const label = (await row.getAttribute('aria-label'))!;
+      const plug = await plugOf(row);
+      if (choice < 0.45 && plug) {
         await editor.drag(plug, { x: 0, y: 200 });
         return `pulled out the cable ${label}`;
       }
-      await slider(label).hover();
+      await row.hover();
       await page.mouse.wheel(0, random() < 0.5 ? -100 : 100);
       return `turned the wheel over the cable ${label}`;
     },
