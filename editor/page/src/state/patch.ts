@@ -34,7 +34,6 @@ export type Setting = [name: NumberCommand, value: number] | [name: ListCommand,
 let answerTimer: ReturnType<typeof setTimeout> | undefined;
 /** The generations of the patches that wait for their answers, oldest first. */
 let unanswered: number[] = [];
-const deferred = new Map<string, Setting>();
 
 /**
  * Whether a patch still waits for its answer. The plug-in answers in order, so what it tells of the sides meanwhile
@@ -42,20 +41,20 @@ const deferred = new Map<string, Setting>();
  */
 export const isPatchUnanswered = () => unanswered.length > 0;
 
-/** Settings changed while a patch is on its way wait for its answer. */
-export function sendSetting(...setting: Setting): void {
+/**
+ * Sends a setting that the user changed. One changed while a patch waits for its answer goes at once all the same:
+ * the plug-in takes messages in order, so it lands on the sound that the patch brings, and inside the undo step of the
+ * edit that made it, with the rest of that edit.
+ */
+export function sendSetting(...[name, value]: Setting): void {
   if (!isStateReceived()) return;
-  const [name, value] = setting;
-  if (answerTimer !== undefined) deferred.set(name, setting);
-  else if (typeof value === 'number') postToPlugin(name as NumberCommand, value);
+  if (typeof value === 'number') postToPlugin(name as NumberCommand, value);
   else postJsonToPlugin(name as ListCommand, value);
 }
 
-function endFlight(sendDeferred: boolean) {
+function endFlight() {
   clearTimeout(answerTimer);
   answerTimer = undefined;
-  if (sendDeferred) for (const setting of deferred.values()) sendSetting(...setting);
-  deferred.clear();
 }
 
 function sendPatch(state: PageState, view: ViewContext) {
@@ -63,7 +62,7 @@ function sendPatch(state: PageState, view: ViewContext) {
   // A new sound is an undo step of its own, never part of the run of wheel notches or keys before it.
   endStepRun();
   noteSoundLoaded();
-  endFlight(false);
+  endFlight();
   dropUiState();
   for (const [key, wire] of entriesOf(wires)) recordWire(key, wire);
   withoutEcho(() => {
@@ -77,7 +76,7 @@ function sendPatch(state: PageState, view: ViewContext) {
   });
   if (!hasPluginBridge()) return;
   answerTimer = setTimeout(() => {
-    endFlight(true);
+    endFlight();
     setNotice("couldn't reach the plugin");
   }, ANSWER_WITHIN_MS);
   unanswered.push(body.gen);
@@ -133,7 +132,7 @@ export function receivePatchDone(generation: unknown, ok: unknown, message: unkn
   if (!isNumber(answered)) return;
   unanswered = unanswered.filter((sent) => sent > answered);
   if (answered !== lastPatchGeneration()) return;
-  endFlight(Boolean(ok));
+  endFlight();
   if (!ok) dropUiState();
   setNotice(ok ? null : `couldn't load this preset (${isString(message) ? message : ''})`);
 }

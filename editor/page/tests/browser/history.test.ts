@@ -236,3 +236,129 @@ test('steps that come back to where they began offer no undo while the key is st
   }
   expect(await editor.plains()).toEqual(start);
 });
+
+/** What the page shows, control by control: values, words, choices and lit buttons. */
+const readout = ({ page }: Editor) =>
+  page.evaluate(() => {
+    const shown: Record<string, string> = {};
+    for (const element of document.querySelectorAll('[role="slider"], [role="radiogroup"], [role="switch"], button')) {
+      if (element.getClientRects().length === 0 || element.closest('[role="dialog"]')) continue;
+      const name = element.getAttribute('aria-label') || element.getAttribute('data-tip') || '';
+      const lit = ['aria-pressed', 'aria-checked'].map((state) => element.getAttribute(state) ?? '').join('');
+      const text =
+        element.getAttribute('aria-valuetext') ??
+        element.querySelector('[role="radio"][aria-checked="true"]')?.textContent ??
+        `${element.textContent ?? ''} ${lit}`;
+      for (let count = 1; ; count++)
+        if (!(`${name} #${count}` in shown)) {
+          shown[`${name} #${count}`] = text;
+          break;
+        }
+    }
+    return shown;
+  });
+
+/** The edits of a user who does not wait for a preset to land. `back` says which plate they are made on. */
+const EDITS_DURING_A_LOAD: [how: string, back: boolean, edit: (editor: Editor) => Promise<unknown>][] = [
+  ['a drag on Fold', false, (editor) => editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 })],
+  ['a wheel notch on Fold', false, (editor) => notches(slider(editor, 'Fold').first(), -100, 1)],
+  ['an arrow key on Fold', false, (editor) => keys(slider(editor, 'Fold').first(), [['keydown', 'ArrowUp']])],
+  ['a click on an LFO rate', false, (editor) => slider(editor, 'LFO 1 rate').first().click()],
+  ['a click on an LFO switch', false, ({ page }) => page.locator('[data-tip="lfo.enable"]').first().click()],
+  ['a click on a lane switch', false, ({ page }) => page.locator('[data-tip="seq.enable.2"]').first().click()],
+  ['a new cable', true, (editor) => editor.drag(editor.button('KEY output'), editor.button('FM input'))],
+];
+
+/** Loads Glass Pad through the browser, with the plug-in's answers held back until `answer` is called. */
+async function loadSlowly(editor: Editor) {
+  editor.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
+  editor.lose = (message) => (message.name === '__applyPatch' && editor.holdScripts(true), false);
+  await pickPreset(editor, 'Glass Pad');
+  await expect.poll(() => editor.sent.some(({ name }) => name === '__applyPatch')).toBe(true);
+  editor.lose = () => false;
+  return async () => {
+    editor.holdScripts(false);
+    // Ends a run of steps, as a user does who turns to another window.
+    await editor.page.evaluate(() => dispatchEvent(new Event('blur')));
+    await editor.settle();
+  };
+}
+
+/** Checks that a page opened now shows what the plug-in holds, as the page before it did. */
+async function expectReopenedToShow(editor: Editor, shown: Record<string, string>) {
+  // The folder beside the preset's name comes from the list of presets, which a new page reads only when asked.
+  const named = (readings: Record<string, string>) =>
+    Object.fromEntries(Object.entries(readings).filter(([name]) => !name.startsWith('preset.name')));
+  await editor.open();
+  expect(named(await readout(editor))).toEqual(named(shown));
+}
+
+async function expectUndoneThrough(editor: Editor, steps: Record<string, string>[]) {
+  for (const [step, expected] of steps.entries()) {
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect(await readout(editor), `after Undo ${step + 1}`).toEqual(expected);
+  }
+  expect(await offered(editor)).toEqual([false, true]);
+}
+
+for (const [how, back, edit] of EDITS_DURING_A_LOAD)
+  test(`${how} before a preset's answer comes is undone before the preset, and the page shows what plays`, async ({
+    editor,
+  }) => {
+    if (back) {
+      await editor.page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'back' }).click();
+      await editor.page.locator('.backplate').waitFor();
+    }
+    await editor.settle();
+    const start = await readout(editor);
+    const answer = await loadSlowly(editor);
+    const loaded = await readout(editor);
+    await edit(editor);
+    await answer();
+    const edited = await readout(editor);
+    expect(edited).not.toEqual(loaded);
+    await expectReopenedToShow(editor, edited);
+    await expectUndoneThrough(editor, [loaded, start]);
+  });
+
+const lfoSwitch = ({ page }: Editor) => page.locator('[data-tip="lfo.enable"]').first();
+
+test("a switch and a drag before a preset's answer comes are undone one at a time", async ({ editor }) => {
+  const start = await readout(editor);
+  const answer = await loadSlowly(editor);
+  const loaded = await readout(editor);
+  await lfoSwitch(editor).click();
+  const switched = await readout(editor);
+  await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 });
+  await answer();
+  const edited = await readout(editor);
+  await expectReopenedToShow(editor, edited);
+
+  // The switch waited for the answer; the drag did not. Either may come back first, never both at once.
+  await editor.button('Undo').click();
+  await editor.settle();
+  const once = await readout(editor);
+  const foldOf = (readings: Record<string, string>) =>
+    Object.fromEntries(Object.entries(readings).filter(([name]) => name.startsWith('Fold ')));
+  expect([
+    { ...edited, ...foldOf(switched) },
+    { ...switched, ...foldOf(edited) },
+  ]).toContainEqual(once);
+  await expectUndoneThrough(editor, [loaded, start]);
+});
+
+test("Undo before a preset's answer comes takes back the switch clicked on the preset", async ({ editor }) => {
+  const fresh = await readout(editor);
+  // An edit before the preset, so that Undo is on offer while the plug-in's answers wait.
+  await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 });
+  const start = await readout(editor);
+  const answer = await loadSlowly(editor);
+  const loaded = await readout(editor);
+  await lfoSwitch(editor).click();
+  await editor.button('Undo').click();
+  await answer();
+  expect(await readout(editor)).toEqual(loaded);
+  await expectReopenedToShow(editor, loaded);
+  await expectUndoneThrough(editor, [start, fresh]);
+});

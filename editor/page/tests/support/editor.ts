@@ -107,14 +107,24 @@ export class Editor {
 
   private readonly problems: string[] = [];
   private scripts: string[] = [];
+  private scriptsHeld = false;
   private delivery = Promise.resolve();
   private running = true;
   private readonly audio = this.runAudio();
 
   constructor(private readonly context: BrowserContext) {
     this.host.onScript = (script) => {
-      if (this.scripts.push(script) === 1) this.delivery = this.delivery.then(() => this.deliverScripts());
+      if (this.scripts.push(script) === 1 && !this.scriptsHeld) this.deliverLater();
     };
+  }
+
+  /**
+   * Keeps the plug-in's scripts from the page while `held`, as a web view that is busy for a moment does, and then
+   * runs them in order.
+   */
+  holdScripts(held: boolean): void {
+    this.scriptsHeld = held;
+    if (!held && this.scripts.length > 0) this.deliverLater();
   }
 
   /** Loads the page, as a fresh editor window if one was open. `query` holds address options such as '?side=back'. */
@@ -260,8 +270,13 @@ export class Editor {
     }
   }
 
+  private deliverLater() {
+    this.delivery = this.delivery.then(() => this.deliverScripts());
+  }
+
   private async deliverScripts() {
     const { page, scripts } = this;
+    if (this.scriptsHeld) return;
     this.scripts = [];
     if (!page || page.isClosed()) return;
     await page
