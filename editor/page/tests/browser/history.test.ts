@@ -48,9 +48,10 @@ const GESTURES: Record<string, Gesture> = {
       await mouse.down();
       await mouse.move(x, y + 40, { steps: 4 });
     },
+    // The hand goes on down from where the first half left it.
     async end({ page: { mouse } }, fold) {
       const { x, y } = await centre(fold);
-      await mouse.move(x, y + 40, { steps: 4 });
+      await mouse.move(x, y + 80, { steps: 4 });
       await mouse.up();
     },
   },
@@ -140,6 +141,41 @@ test('a preset from the next arrow and a drag at once after it are undone one at
     await editor.button('Undo').click();
     await editor.settle();
     expect(await shown()).toEqual(near(expected));
+  }
+});
+
+test('a drag that goes on after a preset loaded during it moves the knob on from where the preset put it', async ({
+  editor,
+}) => {
+  editor.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
+  const fold = slider(editor, 'Fold').first();
+  const position = async () => Number(await fold.getAttribute('aria-valuenow'));
+  const start = await position();
+  let read: string | undefined;
+  editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+  await pickPreset(editor, 'Glass Pad');
+  editor.lose = () => false;
+
+  const { mouse } = editor.page;
+  const { x, y } = await centre(fold);
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(x, y + 40, { steps: 4 });
+  const dragged = await position();
+  await editor.host.ask('message', { text: read! });
+  await expect.poll(() => shownName(editor)).toBe('Glass Pad');
+  const loaded = await position();
+  await mouse.move(x, y + 10, { steps: 3 });
+  await mouse.up();
+  await editor.settle();
+
+  // 40 pixels down took the knob so far; 30 pixels up take it three quarters of that back up.
+  expect(await position()).toBeCloseTo(loaded + ((start - dragged) * 3) / 4, 3);
+  expect(await editor.plain('fold')).toBeGreaterThan(3);
+  for (const expected of [loaded, dragged, start]) {
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect(await position()).toBeCloseTo(expected, 4);
   }
 });
 
