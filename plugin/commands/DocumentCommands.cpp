@@ -62,6 +62,7 @@ void DocumentCommands::onApplyPatch(std::string_view json) {
     }
     pushes_.pushLinePatternAndGroove();
     core_.undo.markDirty();
+    core_.undo.forgetChangeThatLeftNothing();
     pushes_.runScript(applyPatchDoneScript(patch.gen, true, ""));
 }
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/Json.h"
+#include "plugin/state/Bytes.h"
 #include "plugin/state/ExactJson.h"
 #include "plugin/state/StateBlob.h"
+#include "plugin/undo/HeardSound.h"
 #include "plugin/undo/ViewSettings.h"
 
 namespace virela {
@@ -101,6 +105,86 @@ bool lfoSettingsMatch(std::string_view lfo, const cJSON* a, const cJSON* b, Push
     });
 }
 
+// A state blob of the newest layout, in the parts that are weighed each in their own way.
+struct BlobParts {
+    std::string_view head;  // magic, version and count
+    std::string_view values, ccMap, stateJson, sections;
+};
+
+std::optional<BlobParts> splitBlob(std::string_view blob) {
+    const auto lengthField = stateJsonLengthOffset(blob);
+    if (!lengthField) return std::nullopt;
+    constexpr std::size_t kHeadBytes = 12;
+    const std::size_t valuesEnd = kHeadBytes + std::size_t{kParamCount} * sizeof(double);
+    if (*lengthField != valuesEnd + sizeof(CcMap)) return std::nullopt;  // not this build's count of parameters
+    ByteReader in(blob.substr(*lengthField));
+    const std::string_view json = in.take(in.read<std::uint32_t>());
+    if (!in.ok()) return std::nullopt;
+    const std::size_t jsonEnd = *lengthField + sizeof(std::uint32_t) + json.size();
+    return BlobParts{.head = blob.substr(0, kHeadBytes),
+                     .values = blob.substr(kHeadBytes, valuesEnd - kHeadBytes),
+                     .ccMap = blob.substr(valuesEnd, sizeof(CcMap)),
+                     .stateJson = json,
+                     .sections = blob.substr(jsonEnd)};
+}
+
+bool valuesAlike(std::string_view a, std::string_view b) {
+    ByteReader inA(a), inB(b);
+    for (int index = 0; index < kParamCount; ++index)
+        if (!isUnnoticeableDifference(index, inA.read<double>(), inB.read<double>())) return false;
+    return inA.ok() && inB.ok();
+}
+
+bool isIgnoredKey(std::string_view key) {
+    const auto in = [&](const auto& keys) { return std::ranges::find(keys, key) != keys.end(); };
+    return key == "__seq" || in(kViewKeys) || in(kPresetIdentityKeys) || in(kOtherIgnoredKeys);
+}
+
+// The number in a text that holds nothing else, as the exact copies are written.
+std::optional<double> numberInText(const cJSON* node) {
+    if (!cJSON_IsString(node) || !*node->valuestring) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(node->valuestring, &end);
+    return *end == '\0' && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+// Side values are held as positions or normalised values, in parts of their range, and in the exact copies as plain
+// values in text. Other numbers, such as lane steps and rates, are weighed by their size.
+bool numbersAlike(std::string_view key, double a, double b, bool plain) {
+    constexpr double kRounding = 1e-5;  // what rounding may leave of a parameter, in parts of its range
+    if (a == b) return true;
+    const int index = paramIndexByName(key);
+    if (index >= 0 && plain) return isUnnoticeableDifference(index, a, b);
+    const double scale = index >= 0 ? 1.0 : std::max({1.0, std::abs(a), std::abs(b)});
+    return std::abs(a - b) <= kRounding * scale;
+}
+
+// Whether two nodes under `key` differ only by rounding.
+bool nodesAlike(std::string_view key, const cJSON* a, const cJSON* b, bool exactCopies) {
+    if (isIgnoredKey(key)) return true;
+    if (cJSON_IsNumber(a) && cJSON_IsNumber(b)) return numbersAlike(key, a->valuedouble, b->valuedouble, false);
+    if (exactCopies)
+        if (const auto x = numberInText(a), y = numberInText(b); x && y) return numbersAlike(key, *x, *y, true);
+    const bool objects = cJSON_IsObject(a) && cJSON_IsObject(b);
+    if (!objects && !(cJSON_IsArray(a) && cJSON_IsArray(b))) return printJson(a) == printJson(b);
+    for (a = a->child, b = b->child; a && b; a = a->next, b = b->next) {
+        if (objects && std::string_view(a->string) != b->string) return false;
+        const std::string_view member = objects ? std::string_view(a->string) : key;
+        if (!nodesAlike(member, a, b, exactCopies || member == kExactKey)) return false;
+    }
+    return !a && !b;
+}
+
+// The page keeps its own copy of each morph side in its state, but takes every value of it from the plug-in's copy
+// when it comes back, so where both copies are there only the plug-in's counts.
+void dropPageSides(cJSON* a, cJSON* b) {
+    for (const auto& [page, plugin] : {std::pair{"snapshotA", "snapshotADsp"}, {"snapshotB", "snapshotBDsp"}}) {
+        const bool replaced = cJSON_IsObject(jsonMember(a, plugin)) && cJSON_IsObject(jsonMember(b, plugin));
+        if (replaced && cJSON_IsObject(jsonMember(a, page)) && cJSON_IsObject(jsonMember(b, page)))
+            for (cJSON* document : {a, b}) setJsonMember(document, page, cJSON_CreateObject());
+    }
+}
+
 bool sidesMatch(const cJSON* a, const cJSON* b, int side, const PushedSnapshotParams& pushed) {
     const auto wasPushed = [&](int index) { return index >= 0 && pushed[side * kParamCount + index]; };
     return membersMatch(a, b, [&](std::string_view key, const cJSON* x, const cJSON* y) {
@@ -130,6 +214,17 @@ bool stateBlobsEqual(std::string_view a, std::string_view b) {
         j += ignoredB ? ignoredB : 1;
     }
     return i == a.size() && j == b.size();
+}
+
+bool stateBlobsAlike(std::string_view a, std::string_view b) {
+    if (stateBlobsEqual(a, b)) return true;
+    const auto x = splitBlob(a), y = splitBlob(b);
+    if (!x || !y || x->head != y->head || x->ccMap != y->ccMap || x->sections != y->sections) return false;
+    if (!valuesAlike(x->values, y->values)) return false;
+    const JsonPtr jsonA = parseJson(x->stateJson), jsonB = parseJson(y->stateJson);
+    if (!jsonA || !jsonB) return false;
+    dropPageSides(jsonA.get(), jsonB.get());
+    return nodesAlike({}, jsonA.get(), jsonB.get(), false);
 }
 
 // How the editor looks is no edit: an undo keeps it (see keepViewSettings), so a step for it would change nothing. Nor

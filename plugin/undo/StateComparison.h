@@ -12,6 +12,9 @@ namespace virela {
 // count.
 bool stateBlobsEqual(std::string_view a, std::string_view b);
 
+// The same, but numbers that only rounding sets apart count as equal: the user neither sees nor hears a difference.
+bool stateBlobsAlike(std::string_view a, std::string_view b);
+
 // The side values that the plug-in has sent to the page: bit `side * kParamCount + index`.
 using PushedSnapshotParams = std::bitset<kSideCount * kParamCount>;
 

@@ -80,7 +80,7 @@ void UndoHistory::commitUndoableChange() {
     settlePendingEdit();
     checkPendingDirty();
     if (!entry_ || !entry_->changed) return;
-    if (!stateDiffersFromEntry()) {
+    if (!stateNoticeablyDiffersFromEntry()) {
         entry_->changed = entry_->openBefore.fromPatch = false;
         pushUndoState();
         return;
@@ -98,7 +98,7 @@ std::optional<StateBlob> UndoHistory::beginCommand() {
 }
 
 void UndoHistory::endCommand(StateBlob before) {
-    if (stateBlobsEqual(before, state_.captureStateBlob())) return;
+    if (stateBlobsAlike(before, state_.captureStateBlob())) return;
     if (!entry_) hostParams_.clearTouched();
     entry_ = Entry{.openBefore = {std::move(before)}, .undoBaseline = std::nullopt, .changed = true};
     lastChangeTime_ = now_();
@@ -178,6 +178,11 @@ bool UndoHistory::stateDiffersFromEntry() {
     return !stateBlobsEqual(entry_->openBefore.blob, state_.captureStateBlob());
 }
 
+// A step that only rounding sets apart from where it began would be an Undo that changes nothing the user can tell.
+bool UndoHistory::stateNoticeablyDiffersFromEntry() {
+    return !stateBlobsAlike(entry_->openBefore.blob, state_.captureStateBlob());
+}
+
 void UndoHistory::settlePendingEdit() {
     if (!std::exchange(editPending_, false)) return;
     revertIfUnchanged();
@@ -199,10 +204,11 @@ void UndoHistory::revertIfUnchanged() {
     pushUndoState();
 }
 
-// A gesture's commands may each have said that they changed something and still have left the state as it was. Until
-// the entry is filed, Undo would be on offer for nothing and Redo withheld.
+// A gesture's commands may each have said that they changed something and still have left the state as it was, or as
+// far from it as rounding goes, as a load of the sound that is already there does. Until the entry is filed, Undo would
+// be on offer for nothing and Redo withheld.
 void UndoHistory::forgetChangeThatLeftNothing() {
-    if (!entry_ || !entry_->changed || stateDiffersFromEntry()) return;
+    if (!entry_ || !entry_->changed || stateNoticeablyDiffersFromEntry()) return;
     entry_->changed = entry_->openBefore.fromPatch = false;
     pushUndoState();
 }

@@ -42,6 +42,8 @@ public:
     void noteUndoableChange(Change change);
     void markPageEdited();  // the page moved a parameter
     void markPatchEntry();  // undoing the open entry also brings the preset's name back
+    // Once a change has been made that may have left the state as it was: then Undo is not on offer for it.
+    void forgetChangeThatLeftNothing();
     void commitUndoableChange();
 
     // The two ends of an `UndoableCommandScope`. There is no state to keep when the command joins an open entry.
@@ -91,9 +93,9 @@ private:
     bool isCoalescing() const;
     bool wouldRevert();
     bool stateDiffersFromEntry();
+    bool stateNoticeablyDiffersFromEntry();
     void settlePendingEdit();
     void revertIfUnchanged();
-    void forgetChangeThatLeftNothing();
     void checkPendingDirty();
     void loadStateBlob(const StateBlob& blob, Reload reason);
 

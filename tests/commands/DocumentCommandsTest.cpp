@@ -100,6 +100,28 @@ TEST(Patches, ThePageStateAfterOneIsWeighedAgainstTheStateItBrought) {
     EXPECT_TRUE(rig.canRedo());
 }
 
+// The page's Init on a new instance sends the sound that plays, but by way of its rounded knob positions. A load that
+// moves the sound no further than rounding does offers no Undo, while the finest step that the page can take does.
+TEST(Patches, ALoadIsAnUndoStepOnlyWhenItMovesMoreThanRoundingDoes) {
+    const double pixel = paramSpecs[kParamFold].range() / 3600;  // a fine drag's pixel at the largest zoom
+    const struct {
+        const char* name;
+        double change;
+        bool isStep;
+    } cases[] = {{"the same", 0.0, false}, {"rounded", -2e-15, false}, {"a pixel", pixel, true}};
+    for (const auto& [name, change, isStep] : cases) {
+        SCOPED_TRACE(name);
+        PageRig rig;
+        rig.say("__applyPatch", patchWithFold(1, 1.8));
+        ASSERT_TRUE(rig.plugin().loadState(rig.plugin().saveState()));  // as a project opens, with no history
+
+        rig.say("__applyPatch", patchWithFold(2, 1.8 + change));
+        EXPECT_EQ(rig.canUndo(), isStep);
+        rig.say("__undo", 1);
+        EXPECT_EQ(rig.value(kParamFold), paramToNormalized(kParamFold, isStep ? 1.8 : 1.8 + change));
+    }
+}
+
 TEST(Patches, ARefusalNamesTheFaultAndRestoresThePage) {
     PageRig rig;
     EXPECT_TRUE(contains(rig.say("__applyPatch", "{"), "virelaApplyPatchDone(0,false,'not JSON');"));

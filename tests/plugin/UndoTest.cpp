@@ -261,6 +261,51 @@ TEST(StateComparison, RoundingAndTheCountOfLoadsAreNoEdit) {
         EXPECT_EQ(stateDocsEqual(before, after, nothingPushed), !edited) << after;
 }
 
+// What the user can tell apart: plain values to a small part of their range, whether live or in a side's exact copy,
+// and every other number to a small part of itself. The page's own copy of a side does not count beside the
+// plug-in's, from which the page takes every value back.
+TEST(StateComparison, OnlyRoundingIsAlike) {
+    const double pixel = paramSpecs[kParamFold].range() / 3600;  // a fine drag's pixel at the largest zoom
+    static constexpr const char* pageSide = R"({"fold":0.1142857142857143,"_ratioSeq":{"absDegrees":0,"steps":[0]}})";
+    static constexpr const char* roundedPageSide = R"({"fold":0.114285714285714,"_ratioSeq":{"steps":[0]}})";
+    struct State {
+        double fold = 1.8;
+        const char* page = pageSide;
+        const char* exactFold = "1.8";  // in the plug-in's copy of the side, if there is one
+        double laneStep = 0.5;
+    };
+    const auto blob = [](const State& state) {
+        const std::string plugin = state.exactFold ? R"(,"snapshotADsp":{"fold":0.114286,"__exact":{"fold":")" +
+                                                         std::string(state.exactFold) + R"("}})"
+                                                   : "";
+        const std::string json = R"({"snapshotA":)" + std::string(state.page) + plugin + R"(,"seqLive":{"steps":[)" +
+                                 std::to_string(state.laneStep) + "]}}";
+        return blobHead(12, 303, {{kParamFold, state.fold}}, json) + kitHead(36, 0);
+    };
+    const struct {
+        const char* name;
+        State before, after;
+        bool alike;
+    } cases[] = {
+        {"rounded",
+         {},
+         {.fold = 1.7999999999999998,
+          .page = roundedPageSide,
+          .exactFold = "1.7999999999999998",
+          .laneStep = 0.5000001},
+         true},
+        {"a pixel live", {}, {.fold = 1.8 + pixel}, false},
+        {"a pixel in the side", {}, {.exactFold = "1.802"}, false},
+        {"a step of a lane", {}, {.laneStep = 0.51}, false},
+        {"the page's side alone", {.exactFold = nullptr}, {.page = roundedPageSide, .exactFold = nullptr}, false},
+    };
+    for (const auto& [name, before, after, alike] : cases) {
+        EXPECT_EQ(stateBlobsAlike(blob(before), blob(after)), alike) << name;
+        EXPECT_FALSE(stateBlobsEqual(blob(before), blob(after))) << name;
+    }
+    EXPECT_FALSE(stateBlobsAlike(blob(State{}), blob(State{}) + u8(0)));
+}
+
 // An undo keeps the editor's look, so a change of it alone must not offer one.
 TEST(StateComparison, TheEditorsLookIsNoEdit) {
     const PushedSnapshotParams nothingPushed;

@@ -2,7 +2,7 @@ import type { Locator } from 'playwright-core';
 import { expect } from 'vitest';
 import { writeTavroFile } from '../../src/preset/write';
 import { type Editor, test } from '../support/editor';
-import { presetDocument, randomState, seededRandom } from '../support/presets';
+import { near, presetDocument, randomState, seededRandom } from '../support/presets';
 
 const slider = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
 const shownName = (editor: Editor) => editor.page.locator('.preset-name [role="status"]').textContent();
@@ -179,10 +179,10 @@ test('a drag that goes on after a preset loaded during it moves the knob on from
   }
 });
 
-async function pickPreset(editor: Editor, name: string) {
+async function pickPreset(editor: Editor, name: string, folders = ['USER', 'User']) {
   await editor.page.locator('.preset-name').click();
   const dialog = editor.page.getByRole('dialog');
-  for (const folder of ['USER', 'User']) {
+  for (const folder of folders) {
     const row = dialog.getByRole('button', { name: folder, exact: true });
     if ((await row.getAttribute('aria-expanded')) !== 'true') await row.click();
   }
@@ -397,4 +397,45 @@ test("Undo before a preset's answer comes takes back the switch clicked on the p
   expect(await readout(editor)).toEqual(loaded);
   await expectReopenedToShow(editor, loaded);
   await expectUndoneThrough(editor, [start, fresh]);
+});
+
+async function pressInit(editor: Editor) {
+  await editor.page.locator('.preset-name').click();
+  await editor.button('Init').click();
+}
+
+// The page sends Init from its own knob positions, which its file keeps to fifteen digits, and a new instrument's sound
+// comes from the plug-in's own document: the two differ by rounding alone. Neither that Init nor the bank's init file
+// is an undo step on the sound of a new instrument, but the finest step of a knob before them still is one.
+test('Init on the sound that plays offers no undo, and the finest step before it still does', async ({ editor }) => {
+  const start = await editor.plains();
+  const loads: [name: string, load: () => Promise<void>][] = [
+    ['Init', () => pressInit(editor)],
+    ["the bank's init", () => pickPreset(editor, 'init', ['FACTORY', 'Factory'])],
+  ];
+  for (const [name, load] of loads) {
+    await load();
+    await expect.poll(() => editor.page.getByRole('dialog').count()).toBe(0);
+    await editor.settle();
+    expect(await offered(editor), name).toEqual([false, false]);
+  }
+  expect(await editor.plains()).toEqual(near(start, 9));
+
+  // One notch with Shift moves Fold by a six-hundredth of its range, too little to change its text.
+  const fold = slider(editor, 'Fold');
+  const text = await fold.getAttribute('aria-valuetext');
+  await fold.evaluate((element) =>
+    element.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, shiftKey: true, bubbles: true, cancelable: true })),
+  );
+  await editor.letTimePass();
+  const stepped = await editor.plain('fold');
+  expect([stepped, await fold.getAttribute('aria-valuetext')]).toEqual([expect.not.closeTo(start.fold!, 4), text]);
+  await pressInit(editor);
+  await editor.settle();
+  for (const expected of [stepped, start.fold!]) {
+    expect(await offered(editor)).toEqual([true, expected === start.fold]);
+    await editor.button('Undo').click();
+    expect(await editor.plain('fold')).toBeCloseTo(expected, 9);
+  }
+  expect(await offered(editor)).toEqual([false, true]);
 });
