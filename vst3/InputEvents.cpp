@@ -25,12 +25,15 @@ InputEvents::InputEvents(std::size_t capacity, std::size_t spare)
 
 // Within a frame the controllers come first, since a note must start with the bend and the pressure sent for it.
 void InputEvents::read(const Vst::ProcessData& data) {
+    for (Entry& entry : entries_) entry.justRead = false;
+    const std::size_t kept = entries_.size();
     lastFrame_ = std::max(data.numSamples, 1) - 1;
     const int32 noteEvents = data.inputEvents ? std::max(data.inputEvents->getEventCount(), 0) : 0;
     const std::size_t keptForNotes = std::min(2 * static_cast<std::size_t>(noteEvents), capacity_);
     if (data.inputParameterChanges) readAutomation(*data.inputParameterChanges, capacity_ - keptForNotes);
     for (int32 i = 0; i < noteEvents; ++i)
         if (Vst::Event event{}; data.inputEvents->getEvent(i, event) == kResultOk) addNoteEvent(event);
+    for (std::size_t index = kept; index < entries_.size(); ++index) entries_[index].justRead = true;
     std::ranges::sort(entries_, {}, [](const Entry& entry) { return std::pair(entry.event.header.time, entry.order); });
 }
 
@@ -118,7 +121,7 @@ clap_event_header_t InputEvents::header(std::uint16_t type, std::uint32_t size, 
 }
 
 void InputEvents::add(const Event& event) {
-    if (entries_.size() < entries_.capacity()) entries_.push_back({event, entries_.size()});
+    if (entries_.size() < entries_.capacity()) entries_.push_back({event, entries_.size(), false});
 }
 
 clap_event_transport_t toClapTransport(const Vst::ProcessContext& context) {

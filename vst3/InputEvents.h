@@ -22,10 +22,14 @@ public:
 
     template <typename Predicate>
     void dropValuesIf(Predicate isUnwanted) {
-        std::erase_if(entries_, [&](const Entry& entry) {
-            const Event& event = entry.event;
-            return event.header.type == CLAP_EVENT_PARAM_VALUE && isUnwanted(event.value.param_id, event.value.value);
-        });
+        std::erase_if(entries_, [&](const Entry& entry) { return isUnwantedValue(entry, isUnwanted); });
+    }
+    // Only the values that the last `read` brought: those kept from a buffer that could not be delivered were judged
+    // as they came, and those added are not the host's.
+    template <typename Predicate>
+    void dropReadValuesIf(Predicate isUnwanted) {
+        std::erase_if(entries_,
+                      [&](const Entry& entry) { return entry.justRead && isUnwantedValue(entry, isUnwanted); });
     }
 
     void clear() { entries_.clear(); }
@@ -50,7 +54,14 @@ private:
     struct Entry {
         Event event;
         std::size_t order;  // among the events of one frame
+        bool justRead;      // from the host, with the last `read`
     };
+
+    template <typename Predicate>
+    static bool isUnwantedValue(const Entry& entry, Predicate& isUnwanted) {
+        const Event& event = entry.event;
+        return event.header.type == CLAP_EVENT_PARAM_VALUE && isUnwanted(event.value.param_id, event.value.value);
+    }
 
     void readAutomation(Vst::IParameterChanges& changes, std::size_t room);
     void addNoteEvent(const Vst::Event& event);

@@ -134,7 +134,9 @@ tresult Processor::process(Vst::ProcessData& data) {
         flushesBeforeEvents_ = flushesMade;
     }
     events_.read(data);
-    events_.dropValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
+    // The host's values are judged as they come. What a buffer could not deliver carries the bridge's own values too,
+    // which the host never sent.
+    events_.dropReadValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
     // A load that came since the events were read drops them all, and a save's values after it are left for the next.
     if (!bridge_.loadCameSince(loadsBeforeEvents_))
         saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);

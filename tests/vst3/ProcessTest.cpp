@@ -269,6 +269,32 @@ TEST(Vst3, EventsThatCouldNotBeDeliveredOpenTheNextBuffer) {
     }
 }
 
+// A buffer that could not be delivered keeps the host's values, judged already, and those that the plug-in added for
+// a save. Neither came with the next buffer, and a value of the plug-in's own is no copy that the host passed on.
+TEST(Vst3, OnlyTheValuesThatABufferBringsAreJudged) {
+    ParameterChanges changes;
+    Vst::ProcessData data;
+    data.numSamples = kBuffer;
+    data.inputParameterChanges = &changes;
+    InputEvents events(16, 4);
+    changes.add(1, 0, 0.25);
+    events.read(data);
+    events.addLast([](const auto& add) { add(2, 0.5); });
+    events.postpone();
+    changes.queues.clear();
+    changes.add(3, 10, 0.75);
+    events.read(data);
+
+    std::vector<clap_id> judged;
+    events.dropReadValuesIf([&](clap_id id, double) {
+        judged.push_back(id);
+        return false;
+    });
+    EXPECT_EQ(judged, std::vector<clap_id>{3});
+    const clap_input_events_t& list = events.list();
+    EXPECT_EQ(list.size(&list), 3u);
+}
+
 TEST(Vst3, TurnsGesturesIntoEditsOnTheMainThread) {
     HostObject host;
     vst3::HostLag lag;
