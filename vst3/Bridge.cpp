@@ -52,11 +52,22 @@ bool Bridge::isOutdated(clap_id id, double normalized) {
 }
 
 void Bridge::notePassedOn(clap_id id, double normalized) {
-    const std::uint64_t announced = awaited_[id].announced.load();
-    if (static_cast<std::uint32_t>(announced) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized))) {
-        awaited_[id].seen.store(static_cast<std::uint32_t>(announced >> 32));
+    Awaited& awaited = awaited_[id];
+    const std::uint64_t announced = awaited.announced.load();
+    if (static_cast<std::uint32_t>(announced) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized)) &&
+        !isOlderCopy(awaited, announced)) {
+        awaited.seen.store(static_cast<std::uint32_t>(announced >> 32));
         anySeen_.store(true);
     }
+}
+
+// The host passes values on in the order it announced them, so an older copy comes first. It holds the value that is
+// shown, but the announced one is still to come, and a load has yet to stale it.
+bool Bridge::isOlderCopy(Awaited& awaited, std::uint64_t announced) {
+    std::uint64_t ahead = awaited.copiesAhead.load();
+    while (ahead >> 32 == announced >> 32 && static_cast<std::uint32_t>(ahead) > 0)
+        if (awaited.copiesAhead.compare_exchange_weak(ahead, ahead - 1)) return true;
+    return false;
 }
 
 bool Bridge::isSuperseded(clap_id id, double normalized) const {
@@ -114,11 +125,21 @@ void Bridge::announceValue(clap_id id, double normalized) {
         outputEvents_.noteSentBack(id, normalized, lag_.now().buffersDone);
     else
         outputEvents_.forgetReports(id);
+    // Copies of this value that the host may still pass on from before come ahead of the new one.
+    const auto value = static_cast<float>(normalized);
+    const bool staleCopy = std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
+        return stale.value.load() == value && !lag_.isLongPast(stale.since.load());
+    });
+    const auto olderCopies = std::ranges::count_if(earlier, [&](const auto& older) {
+        return static_cast<float>(older.first) == value && !isPassedOn(id, older.second);
+    });
+    const auto copiesAhead = std::max<std::uint32_t>(staleCopy ? 1 : 0, static_cast<std::uint32_t>(olderCopies));
     announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
+    awaited_[id].copiesAhead.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(serial)) << 32 | copiesAhead);
     awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Stale& stale : superseded_[id].values)
-        if (stale.value.load() == static_cast<float>(normalized)) stale.value.store(kNoValue);
+        if (stale.value.load() == value) stale.value.store(kNoValue);
     flushIfStopped();
 }
 

@@ -84,10 +84,12 @@ private:
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
     // keep it, in one word. Then the serial of the last that the buffer under way brought, and of the last that the
-    // instrument has taken; 0 for none.
+    // instrument has taken; 0 for none. Last, how many older copies of the last value the host may still pass on
+    // ahead of it, with its serial's low half, in one word.
     struct Awaited {
         Shared<std::uint64_t> announced;
         Shared<std::uint32_t> seen, passedOn;
+        std::atomic<std::uint64_t> copiesAhead{0};
     };
     // What the host may still pass on from before a load, each value as hosts keep it, and since when.
     struct Stale {
@@ -101,6 +103,8 @@ private:
     bool isSuperseded(clap_id id, double normalized) const;
     // What the host sends after the last value announced is its own again, once a buffer brought that value.
     void notePassedOn(clap_id id, double normalized);
+    // A buffer brings the value that was announced last, or an older copy of it that was still to come.
+    bool isOlderCopy(Awaited& awaited, std::uint64_t announced);
 
     // The rest holds the lock.
     void deliverShownValues(Lock& lock);

@@ -120,6 +120,36 @@ TEST(Vst3LateHost, ALoadWinsOverAnEditToldBeforeItWheneverTheHostPassesItOn) {
     }
 }
 
+// The user sets a value, and sets it again after a load or after another value, while the host still holds the
+// first copy. The host passes the copies on in order, the last only after a second load, which wins over it.
+TEST(Vst3LateHost, ALoadWinsOverAValueToldAgainWhoseOlderCopyCameFirst) {
+    constexpr double kLoaded = 0.25, kTold = 0.75, kBetween = 0.5;
+    for (const bool loadBetween : {true, false}) {
+        SCOPED_TRACE(loadBetween ? "told again after a load" : "told again after another value");
+        Vst3Rig rig, reader;
+        rig.controller->setParamNormalized(kParamCutoffA, kLoaded);
+        const std::string loaded = rig.saveState();
+        rig.activate(48000, 256);
+        play(rig, 256);
+        rig.controller->setParamNormalized(kParamCutoffA, kTold);
+        if (loadBetween)
+            ASSERT_TRUE(rig.loadState(loaded));
+        else
+            rig.controller->setParamNormalized(kParamCutoffA, kBetween);
+        rig.controller->setParamNormalized(kParamCutoffA, kTold);
+        rig.changes.add(kParamCutoffA, 0, kTold);
+        play(rig, 256);
+        ASSERT_TRUE(rig.loadState(loaded));
+        if (!loadBetween) rig.changes.add(kParamCutoffA, 0, kBetween);
+        rig.changes.add(kParamCutoffA, 1, kTold);
+        play(rig, 256);
+        play(rig, 256);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kLoaded, kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kLoaded, kSame);
+    }
+}
+
 // A load stales what the host was told before it for as long as the host may still pass that on: not what a buffer
 // brought already, however many loads follow, each after an edit of its own. Then the host's automation, for the
 // processor alone, sets the first edit's value again: 20 buffers after one load, or well over a second after the edit.
