@@ -206,8 +206,8 @@ bool Bridge::loadState(const clap_istream_t& stream) {
     bool loaded = false;
     {
         const Lock lock(mutex_);
+        loadsUnderway_.fetch_add(1);  // first, see `loadsBegun`
         loadsBegun_.fetch_add(1);
-        loadsUnderway_.fetch_add(1);
         supersedeAnnouncedValues();
         for (MarkedValue<double>& value : valuesForSave_) value.drop();
         clap_.waitWhileHeld();

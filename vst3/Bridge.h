@@ -30,8 +30,12 @@ public:
     bool isOutdated(clap_id id, double normalized);
     // No value that the host queued before a load may reach the instrument after the load has begun. `loadsBegun` is
     // read before a buffer's events, and `loadCameSince` once the instrument is held for them, so that either the
-    // load waits for that buffer or the buffer sees the load.
-    std::uint64_t loadsBegun() const { return loadsBegun_.load(); }
+    // load waits for that buffer or the buffer sees the load. A load under way has perhaps not staled yet what the host
+    // queued before it, so it counts as one to come.
+    std::uint64_t loadsBegun() const {
+        const std::uint64_t begun = loadsBegun_.load();
+        return loadsUnderway_.load() > 0 ? begun - 1 : begun;
+    }
     bool loadCameSince(std::uint64_t loadsBegun) const {
         return loadsUnderway_.load() > 0 || loadsBegun_.load() != loadsBegun;
     }
