@@ -137,9 +137,6 @@ tresult Processor::process(Vst::ProcessData& data) {
     // The host's values are judged as they come. What a buffer could not deliver carries the bridge's own values too,
     // which the host never sent.
     events_.dropReadValuesIf([this](clap_id id, double normalized) { return bridge_.isOutdated(id, normalized); });
-    // A load that came since the events were read drops them all, and a save's values after it are left for the next.
-    if (!bridge_.loadCameSince(loadsBeforeEvents_))
-        saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);
     float** channels = data.numSamples > 0 ? stereoChannels(data) : nullptr;
     if (deliver(data, channels)) {
         events_.clear();
@@ -181,12 +178,16 @@ void Processor::flushHeld(const clap_output_events_t& out) {
 }
 
 // Whatever the host queued before a load or another thread's flush must not undo it. A load wins over everything
-// before it, and a flush's values are the newest of theirs.
+// before it, and a flush's values are the newest of theirs, but for a save's: a flush drops those posted before it,
+// so those that are left come after it, and last. A load drops them too, and those posted after it are left for the
+// next buffer.
 void Processor::settleValues() {
-    if (bridge_.loadCameSince(loadsBeforeEvents_))
+    if (bridge_.loadCameSince(loadsBeforeEvents_)) {
         events_.dropValuesIf([](clap_id, double) { return true; });
-    else
-        bridge_.addValuesFlushedSince(events_, flushesBeforeEvents_);
+        return;
+    }
+    bridge_.addValuesFlushedSince(events_, flushesBeforeEvents_);
+    saveRequestCarried_ = bridge_.addValuesForSave(events_, saveRequestCarried_);
 }
 
 void Processor::render(const Vst::ProcessData& data, float** channels, const clap_output_events_t& out) {
