@@ -19,10 +19,9 @@ std::uint64_t awaitedWord(std::uint64_t serial, double normalized) {
            std::bit_cast<std::uint32_t>(static_cast<float>(normalized));
 }
 
-// A save waits for the next buffer to bring its values in while buffers come. One that has not come for this long
-// after the last will not come soon: the host has stopped sending them, perhaps without saying so. Longer than the
-// largest buffers last, and than a busy system keeps a thread from running.
-constexpr std::chrono::milliseconds kBuffersStoppedAfter{500};
+// A save waits for the next buffer to bring its values in while buffers come, and not once the host has stopped
+// sending them.
+constexpr auto kBuffersStoppedAfter = HostLag::kBuffersStoppedAfter;
 constexpr std::chrono::seconds kLongestSaveWait{2};
 constexpr std::chrono::microseconds kSaveWaitStep{200};
 
@@ -42,11 +41,12 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
 bool Bridge::isOutdated(clap_id id, double normalized) {
     if (id >= paramCount_) return false;
     if (outputEvents_.isEchoInBuffer(id, normalized, lag_.now().buffersDone)) {
+        outputEvents_.notePassedOn(id, normalized);
         notePassedOn(id, normalized);
         return true;
     }
     if (isSuperseded(id, normalized)) return true;
-    outputEvents_.forgetReports(id);
+    outputEvents_.replaceReports(id);
     notePassedOn(id, normalized);
     return false;
 }
@@ -72,7 +72,7 @@ bool Bridge::isOlderCopy(Awaited& awaited, std::uint64_t announced) {
 
 bool Bridge::isSuperseded(clap_id id, double normalized) const {
     return std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
-        return stale.value.load() == static_cast<float>(normalized) && !lag_.isLongPast(stale.since.load());
+        return stale.value.load() == static_cast<float>(normalized) && !lag_.haveHadBuffers(stale.since.load());
     });
 }
 
@@ -124,11 +124,11 @@ void Bridge::announceValue(clap_id id, double normalized) {
     if (echo)
         outputEvents_.noteSentBack(id, normalized, lag_.now().buffersDone);
     else
-        outputEvents_.forgetReports(id);
+        outputEvents_.replaceReports(id);
     // Copies of this value that the host may still pass on from before come ahead of the new one.
     const auto value = static_cast<float>(normalized);
     const bool staleCopy = std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
-        return stale.value.load() == value && !lag_.isLongPast(stale.since.load());
+        return stale.value.load() == value && !lag_.haveHadBuffers(stale.since.load());
     });
     const auto olderCopies = std::ranges::count_if(earlier, [&](const auto& older) {
         return static_cast<float>(older.first) == value && !isPassedOn(id, older.second);
@@ -244,13 +244,14 @@ bool Bridge::isPassedOn(clap_id id, std::uint64_t serial) const {
 }
 
 // What a load superseded stays so until the host is long past sending it, counted from when the value was marked,
-// whatever later loads mark. The oldest value gives way. Its moment is written before it, and read after it.
+// whatever later loads mark, and in buffers even once they stopped: a host may hold what it queued across a stop. The
+// oldest value gives way. Its moment is written before it, and read after it.
 void Bridge::supersede(Superseded& superseded, float value) {
     auto& values = superseded.values;
     auto slot = std::ranges::find_if(values, [&](const Stale& stale) { return stale.value.load() == value; });
     if (slot == values.end())
         slot = std::ranges::find_if(values, [&](const Stale& stale) {
-            return std::isnan(stale.value.load()) || lag_.isLongPast(stale.since.load());
+            return std::isnan(stale.value.load()) || lag_.haveHadBuffers(stale.since.load());
         });
     if (slot == values.end())
         slot = std::ranges::min_element(values, {}, [](const Stale& stale) { return stale.since.load().ticks; });
@@ -267,7 +268,7 @@ void Bridge::loadFinished(bool loaded) {
     // The buffers that begin after the load are the ones that may still carry the host's copies.
     supersedeAnnouncedValues();
     announced_.clear();
-    outputEvents_.forgetAllReports();
+    outputEvents_.replaceAllReports();
 }
 
 bool Bridge::isAwaited(clap_id id, const Announced& announced) const {
@@ -286,9 +287,12 @@ void Bridge::idle() {
 
     {
         // A value that the host never passed on gives way to the instrument's, and only here, so that what is shown
-        // and what a save holds agree between two idles.
+        // and what a save holds agree between two idles. While no buffers come, nothing could have passed it on.
         const Lock lock(mutex_);
-        std::erase_if(announced_, [&](const auto& entry) { return lag_.isLongPast(entry.second.at); });
+        std::erase_if(announced_, [&](const auto& entry) {
+            const auto& [id, announced] = entry;
+            return isAwaited(id, announced) ? lag_.haveHadBuffers(announced.at) : lag_.isLongPast(announced.at);
+        });
     }
     clap_.runDueTimers();
     const bool afterLoad = loadAwaitsMainThread_.take();

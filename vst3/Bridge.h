@@ -50,7 +50,10 @@ public:
     // The instrument has taken the events of a buffer, and with them the values of this request and those that the
     // host passed on.
     void noteValuesTaken(std::uint64_t request);
+    void noteBufferBegun() { lag_.noteBufferBegun(); }
     void noteBufferDone();
+    // Any thread: the host has said that no buffers come for now.
+    void noteStopAnnounced() { lag_.noteStopAnnounced(); }
     // Any thread but the main thread: the one that processes, or another of the host's audio threads.
     bool isAudioThread() const;
 

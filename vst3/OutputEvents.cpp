@@ -64,6 +64,8 @@ void OutputEvents::noteReported(Param& param, double normalized) {
     param.reported[report % kReportsKept].store(static_cast<float>(normalized));
     param.lastReported.store(static_cast<float>(normalized));
     param.lastReport.store(now);
+    param.lastReplaced.store(false);
+    param.lastPassedOn.store(false);
 }
 
 bool OutputEvents::isRecentOlderReport(const Param& param, float value) const {
@@ -107,8 +109,24 @@ bool OutputEvents::isEcho(clap_id id, double normalized) const {
     return param.lastReported.load() == value || isRecentOlderReport(param, value);
 }
 
-void OutputEvents::forgetAllReports() {
-    for (clap_id id = 0; id < params_.size(); ++id) forgetReports(id);
+void OutputEvents::notePassedOn(clap_id id, double normalized) {
+    if (id < params_.size() && params_[id].lastReported.load() == static_cast<float>(normalized))
+        params_[id].lastPassedOn.store(true);
+}
+
+void OutputEvents::replaceReports(clap_id id) {
+    Param& param = params_[id];
+    if (param.lastReplaced.exchange(true) && !lag_.isLongPast(param.lastReport.load())) return;
+    if (param.lastPassedOn.load() || lag_.isLongPast(param.lastReport.load())) {
+        param.lastReport.clear();
+        param.lastExpected.clear();
+        return;
+    }
+    param.lastReport.store(lag_.now());
+}
+
+void OutputEvents::replaceAllReports() {
+    for (clap_id id = 0; id < params_.size(); ++id) replaceReports(id);
 }
 
 void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {

@@ -32,8 +32,8 @@ public:
     // A host sends each value that the instrument reported back, with a buffer or to the controller, and perhaps late.
     // By then the instrument may have moved on, and the old value would take back the newer edit and count as
     // automation, which undo leaves alone. The controller may be told the last report, or an older one for as long as
-    // the host may still be sending it back after the report that took its place; after that, a value that meets an
-    // older report is the host's own edit, or its user's. Any thread.
+    // the host may still be sending it back after what took its place; after that, a value that meets an older report
+    // is the host's own edit, or its user's. Any thread.
     bool isEcho(clap_id id, double normalized) const;
     // A buffer may bring back the last report, or a report that the host sent back to the controller, which it passes
     // on as it does its own edits; an older report only for as long as the controller may be told it. Any other value
@@ -45,13 +45,13 @@ public:
     // A report that the host sent back to the controller, with the buffers done by then. Main thread, or one acting
     // for it.
     void noteSentBack(clap_id id, double normalized, std::uint64_t buffersDone);
-    // The host has sent a value of its own, and what it sends after that is no echo of what came before.
-    void forgetReports(clap_id id) {
-        params_[id].lastReport.clear();
-        params_[id].lastExpected.clear();
-    }
-    // A load has replaced every value, and what the instrument reported before it is no echo any more.
-    void forgetAllReports();
+    // The last report came back in a buffer: the host has passed it on. The thread that processes.
+    void notePassedOn(clap_id id, double normalized);
+    // The host has set a value of its own, or a load has set them all. That replaces the instrument's reports as a
+    // newer report would: the last one may still come back for as long after the first value that replaced it, unless
+    // the host has passed it on already, and what comes after that is the host's own.
+    void replaceReports(clap_id id);
+    void replaceAllReports();
 
     // Main thread.
     void reportGestures(Vst::IComponentHandler& handler);
@@ -70,7 +70,8 @@ private:
         std::array<SharedMoment, kReportsKept> supersededAt;
         std::atomic<std::uint32_t> reports{0};
         Shared<float> lastReported;
-        SharedMoment lastReport;
+        SharedMoment lastReport;  // or when a value of the host's replaced it
+        Shared<bool> lastReplaced, lastPassedOn;
         // The copies that the host may pass on as its own edits, and the first buffer that may bring each of them.
         std::array<Shared<float>, kReportsKept> expected;
         std::array<Shared<std::uint64_t>, kReportsKept> expectedFrom;

@@ -114,6 +114,7 @@ tresult Processor::setupProcessing(Vst::ProcessSetup& setup) {
 // that stop on the thread that processes often start again at once, before the main thread could tell.
 tresult Processor::setProcessing(TBool processing) {
     ClapInstance& clap = bridge_.clap();
+    if (!processing) bridge_.noteStopAnnounced();
     if (processing)
         clap.announceProcessing();
     else if (bridge_.isAudioThread())
@@ -124,6 +125,7 @@ tresult Processor::setProcessing(TBool processing) {
 }
 
 tresult Processor::process(Vst::ProcessData& data) {
+    bridge_.noteBufferBegun();
     // Values put off from an earlier buffer that were read before a load go before this buffer's are read, which
     // may have been queued after the load.
     const std::uint64_t loadsBegun = bridge_.loadsBegun();

@@ -292,8 +292,9 @@ TEST(Vst3LateHost, AHostValueThatMeetsAnOlderReportIsNoEcho) {
 
 // The host's automation, for the processor alone, after a load or a save that met values which buffers had brought
 // already: the user's clicks of a toggle in the host's editor, steps that the host told and queued, or the
-// instrument's own report, perhaps sent back to the controller and passed on. None of those can still come from before,
-// so the automation is the host's own and reaches the instrument, however many buffers later it comes.
+// instrument's own report, sent back to the processor, or to the controller and passed on. None of those can still
+// come from before, so the automation is the host's own and reaches the instrument, however many buffers later it
+// comes.
 TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
     struct Case {
         const char* name;
@@ -337,12 +338,14 @@ TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
          },
          {1, 4, 15},
          {1.0}},
-        {"the instrument's own report, then a load",
+        {"the instrument's own report, sent back to the processor, then a load",
          [&](Vst3Rig& rig, const std::string& preset) {
              rig.changes.add(rig.controllerId(0, 74), 0, 1.0);
              play(rig, 256);
              EXPECT_EQ(rig.reported.queues.size(), 1u);
              const double reported = rig.reported.queues.empty() ? 0.0 : rig.reported.queues[0].points.back().second;
+             rig.changes.add(kParamCutoffA, 0, reported);
+             play(rig, 256);
              rig.host.loop->turn();
              EXPECT_TRUE(rig.loadState(preset));
              return reported;
@@ -383,6 +386,87 @@ TEST(Vst3LateHost, AutomationAfterALoadOrASaveThatMetValuesPassedOnAlready) {
             rig.host.loop->turn();
             EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), value, kSame);
             EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), value, kSame);
+        }
+    }
+}
+
+// A controller moves a parameter, and before the host sends that report back late, to the controller or to the
+// processor, something newer replaces it: the user's edit, told and queued; the host's automation, which it also shows
+// on the controller; or a load. The echo takes nothing back.
+TEST(Vst3LateHost, ALateEchoAfterAHostValueOrALoadTakesNothingBack) {
+    constexpr double kNewer = 0.25, kLoaded = 0.375;
+    enum class Newer { UserEdit, ToldAutomation, Load };
+    const std::pair<Newer, const char*> newers[] = {
+        {Newer::UserEdit, "a user edit"}, {Newer::ToldAutomation, "automation"}, {Newer::Load, "a load"}};
+    for (const auto& [newer, name] : newers) {
+        for (const bool toProcessor : {false, true}) {
+            for (const int lag : {1, 4, 12}) {
+                SCOPED_TRACE(std::string(name) + (toProcessor ? ", echoed to the processor" : ", to the controller") +
+                             " " + std::to_string(lag) + " buffers late");
+                Vst3Rig rig, reader, preset;
+                preset.controller->setParamNormalized(kParamCutoffA, kLoaded);
+                const std::string loaded = preset.saveState();
+                rig.activate(48000, 256);
+                play(rig, 256);
+                const double report = moveTheCutoffsController(rig, {127})[0];
+                if (newer == Newer::Load) {
+                    ASSERT_TRUE(rig.loadState(loaded));
+                } else {
+                    if (newer == Newer::UserEdit) rig.controller->setParamNormalized(kParamCutoffA, kNewer);
+                    rig.changes.add(kParamCutoffA, 0, kNewer);
+                    play(rig, 256);
+                    if (newer == Newer::ToldAutomation) rig.controller->setParamNormalized(kParamCutoffA, kNewer);
+                }
+                for (int buffer = 1; buffer < lag; ++buffer) play(rig, 256);
+                if (toProcessor)
+                    rig.changes.add(kParamCutoffA, 0, report);
+                else
+                    rig.controller->setParamNormalized(kParamCutoffA, report);
+                play(rig, 256);
+                const double expected = newer == Newer::Load ? kLoaded : kNewer;
+                EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), expected, kSame) << "taken back";
+                rig.host.loop->turn();
+                EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), expected, kSame);
+            }
+        }
+    }
+}
+
+// A host that sends no buffers sends no late copies of them either. Once none has come for a while, or the host has
+// stopped processing, what the instrument reported and what the user told give way on time alone: the user sets the
+// value that a controller moved away from, or the host's automation, once buffers come again, sets the value of an
+// edit that the user made before a newer one.
+TEST(Vst3LateHost, OnceBuffersStopTheTimeAloneEndsEchoesAndEarlierEdits) {
+    constexpr double kOld = 0.5, kNewer = 0.75;
+    enum class Old { Report, ToldBeforeANewerEdit };
+    const std::pair<Old, const char*> olds[] = {{Old::Report, "the controller's first position, set by the user"},
+                                                {Old::ToldBeforeANewerEdit, "an edit told before a newer one"}};
+    for (const auto& [oldKind, name] : olds) {
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (stopped ? ", processing stopped" : ", no buffers, not stopped"));
+            Vst3Rig rig, reader;
+            rig.activate(48000, 256);
+            play(rig, 256);
+            double old = kOld;
+            if (oldKind == Old::Report) old = moveTheCutoffsController(rig, {0, 127})[0];
+            if (stopped) rig.processor->setProcessing(false);
+            if (oldKind != Old::Report) rig.controller->setParamNormalized(kParamCutoffA, kOld);
+            rig.host.loop->turn();
+            std::this_thread::sleep_for(2 * vst3::HostLag::kBuffersStoppedAfter);
+            rig.host.loop->turn();
+            if (oldKind == Old::Report) {
+                rig.controller->setParamNormalized(kParamCutoffA, old);  // the user
+            } else {
+                rig.controller->setParamNormalized(kParamCutoffA, kNewer);
+                EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kNewer, kSame);
+                std::this_thread::sleep_for(2 * vst3::HostLag::kBuffersStoppedAfter);
+                if (stopped) rig.processor->setProcessing(true);
+                rig.changes.add(kParamCutoffA, 0, kOld);  // the host's automation
+            }
+            play(rig, 256);
+            rig.host.loop->turn();
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), old, kSame);
+            EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), old, kSame) << "the value was lost";
         }
     }
 }
