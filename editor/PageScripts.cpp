@@ -70,6 +70,8 @@ std::string snapshotSideScript(int side, std::string_view json) {
                         "if(window.virelaSetSnapshotSide)window.virelaSetSnapshotSide(" + sideLiteral(side) + ",u);");
 }
 
+std::string snapshotTakenScript(int side) { return callScript("virelaSnapshotTaken", sideLiteral(side)); }
+
 std::string snapshotSeqScript(std::uint64_t generationA, std::uint64_t generationB) {
     return callScript("virelaSetSnapshotSeq", std::to_string(generationA) + ',' + std::to_string(generationB));
 }

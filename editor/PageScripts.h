@@ -21,6 +21,8 @@ std::string snapshotParamScript(int side, int index, double plain);
 // An empty document is sent as null.
 std::string uiStateScript(std::string_view json);
 std::string snapshotSideScript(int side, std::string_view json);
+// Tells the page that a captured side has been read: what it was told of that side before was of the one replaced.
+std::string snapshotTakenScript(int side);
 
 std::string snapshotSeqScript(std::uint64_t generationA, std::uint64_t generationB);
 std::string undoStateScript(bool canUndo, bool canRedo);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/PageScripts.h"
 #include "engine/morph/MorphRules.h"
 #include "plugin/PluginCore.h"
 #include "plugin/commands/ChangeWatch.h"
@@ -69,6 +70,7 @@ bool SnapshotCommands::installSide(int side, std::string_view json) {
     std::optional<PageSnapshot> sent = snapshotFromJsonText(json);
     if (!sent) {
         core_.engine.snapshots().clearSnapshot(side);
+        pushes_.runScript(snapshotTakenScript(side));
         return false;
     }
 
@@ -80,7 +82,10 @@ bool SnapshotCommands::installSide(int side, std::string_view json) {
         installResent(side, slot);
         return false;
     }
-    return installCaptured(side, slot);
+    // Answered after all that it makes the plug-in tell, so that the page knows what comes next is of this side.
+    const bool captured = installCaptured(side, slot);
+    pushes_.runScript(snapshotTakenScript(side));
+    return captured;
 }
 
 void SnapshotCommands::installResent(int side, PatchSlot& slot) {

@@ -171,6 +171,38 @@ TEST(Snapshots, ACaptureWaitsOutAStateLoadAndTakesTheAudibleShapes) {
     EXPECT_EQ(sideValue(rig, "snapshotBDsp", "fold"), 1.0);
 }
 
+// The page drops what it is told of a side it captured until the plug-in says it read it, so every capture is answered
+// last, whether it was taken, refused or could not be read.
+TEST(Snapshots, EveryCaptureIsAnsweredAfterWhatItBrings) {
+    const struct {
+        const char* name;
+        const char* side;
+        const char* document;
+        bool afterLoad;
+    } cases[] = {{"captured", "__snapshotA", R"({"fold":1})", false},
+                 {"unreadable", "__snapshotA", "{", false},
+                 {"refused after a load", "__snapshotB", R"({"fold":1})", true}};
+    for (const auto& [name, side, document, afterLoad] : cases) {
+        SCOPED_TRACE(name);
+        PageRig rig;
+        if (afterLoad) {
+            ASSERT_TRUE(rig.plugin().loadState(rig.plugin().saveState()));
+        }
+        testing::internal::CaptureStderr();
+        const std::string scripts = rig.say(side, document);
+        testing::internal::GetCapturedStderr();
+        const std::string taken = std::string("virelaSnapshotTaken('") + side[10] + "');";
+        const std::size_t at = scripts.find(taken);
+        ASSERT_NE(at, std::string::npos);
+        // After a load, the pushes of the loaded state may follow; the refusal's own comes first.
+        if (afterLoad) {
+            EXPECT_LT(scripts.find("virelaSetSnapshotSide('B',u)"), at);
+        } else {
+            EXPECT_EQ(scripts.find("virelaSetSnapshot", at), std::string::npos);
+        }
+    }
+}
+
 // The page keeps its own copy of each side, which lags behind what the plug-in wrote into it and told the page. A
 // capture of the sound that the side already plays brings that copy up to date, and is no undo step of its own.
 TEST(Snapshots, ACaptureOfWhatTheSideHoldsIsNoUndoStep) {

@@ -9,7 +9,7 @@ import { receivePatchDone } from './patch';
 import { dropLostPicks } from './picks';
 import { listPresets, presetCallbacks } from './presets';
 import { receiveUiState } from './restore';
-import { receiveSide, receiveSideGenerations, receiveSideParam } from './sides';
+import { receiveSide, receiveSideGenerations, receiveSideParam, receiveSideTaken } from './sides';
 import {
   receiveGardenDegrees,
   receiveTuningData,
@@ -34,6 +34,7 @@ export function boot(): void {
     virelaSetSnapshotSeq: receiveSideGenerations,
     virelaSetSnapshotSide: receiveSide,
     virelaSetSnapshotParam: receiveSideParam,
+    virelaSnapshotTaken: receiveSideTaken,
     virelaSetUndoState: (canUndo, canRedo) =>
       useView.setState({ canUndo: Boolean(canUndo), canRedo: Boolean(canRedo) }),
     virelaTuningFileList: receiveTuningFiles,

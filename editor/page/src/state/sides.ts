@@ -1,5 +1,5 @@
 // The two morph sides between the page and the plug-in.
-import { holdAroundEdit, isEditHeld, postJsonToPlugin, postToPlugin } from '../bridge';
+import { hasPluginBridge, holdAroundEdit, isEditHeld, postJsonToPlugin, postToPlugin } from '../bridge';
 import { asPosition, type ControlKey, controlToWire, isControlKey, isFilterLock, plainToControl } from '../params';
 import { INIT_STATE } from '../preset/init';
 import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo';
@@ -22,6 +22,12 @@ import { withoutEcho } from './uiStateSync';
 
 /** The newest generation of each side that the plug-in has told. */
 const generations: Record<SideLetter, number> = { A: 0, B: 0 };
+
+/**
+ * How many captures of each side the plug-in has not yet said it read. Until it has, what it tells of that side's
+ * values answers edits made before the capture, and would undo it.
+ */
+const unreadSides: Record<SideLetter, number> = { A: 0, B: 0 };
 
 const fallbacksOf = ({ lfos }: Sound) => ({
   lfos,
@@ -61,6 +67,7 @@ export function captureSide(letter: SideLetter): void {
   holdAroundEdit(() => {
     useSound.setState({ captures: { ...sound.captures, [letter]: { side, fader: sound.values.crossfader } } });
     showSides(sides);
+    if (hasPluginBridge()) unreadSides[letter] += 1;
     sendSnapshotSide(letter);
   });
 }
@@ -92,6 +99,11 @@ export const useBothHeld = () => useSound(({ sides }) => bothHeld(sides));
 export function receiveSideGenerations(a: unknown, b: unknown): void {
   generations.A = numberOr(a, 0);
   generations.B = numberOr(b, 0);
+}
+
+export function receiveSideTaken(which: unknown): void {
+  const letter = oneOf(which, SIDE_LETTERS);
+  if (letter) unreadSides[letter] = Math.max(0, unreadSides[letter] - 1);
 }
 
 export function receiveSide(which: unknown, text: unknown): void {
@@ -134,7 +146,7 @@ export function receiveSideParam(which: unknown, key: unknown, plain: unknown): 
   const letter = oneOf(which, SIDE_LETTERS);
   const { sides } = getSound();
   const side = letter && sides[letter];
-  if (!side || !isString(key) || !isNumber(plain) || isPatchUnanswered()) return;
+  if (!side || !isString(key) || !isNumber(plain) || isPatchUnanswered() || unreadSides[letter] > 0) return;
   withoutEcho(() => useSound.setState({ sides: { ...sides, [letter]: withSideParam(side, key, plain) } }));
   if (!blendDue) requestAnimationFrame(showSentSides);
   blendDue = true;
