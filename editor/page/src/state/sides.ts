@@ -24,7 +24,7 @@ import { withoutEcho } from './uiStateSync';
 const generations: Record<SideLetter, number> = { A: 0, B: 0 };
 
 /**
- * How many captures of each side the plug-in has not yet said it read. Until it has, what it tells of that side's
+ * The captures of each side that the plug-in has still to answer. Before its answer, what it tells of that side's
  * values answers edits made before the capture, and would undo it.
  */
 const unreadSides: Record<SideLetter, number> = { A: 0, B: 0 };
