@@ -43,6 +43,28 @@ TEST(Vst3Editor, OpensResizesAndReopensOnTheHostsLoop) {
     awaitBrowserExit();
 }
 
+constexpr int kPageWidth = 840, kPageHeight = 480;  // the page's natural size
+
+// Waits for the condition while the host plays buffers and turns its loop, as it does while its editor is open.
+bool awaitPlaying(Vst3Rig& rig, const std::function<bool()>& condition) {
+    std::vector<float> left(256), right(256);
+    return waitUntil(condition, [&] {
+        rig.process(left, right);
+        rig.host.loop->turn();
+    });
+}
+
+// Opens the editor in the window, at the page's natural size, and lets the page start up.
+void openEditor(Vst3Rig& rig, IPlugView& view, const TestWindow& window) {
+    ViewRect size(0, 0, kPageWidth, kPageHeight);
+    view.setFrame(&rig.host);
+    view.onSize(&size);
+    ASSERT_EQ(view.attached(reinterpret_cast<void*>(window.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE(awaitPlaying(rig, [&] { return window.colourCount() > 20; }));
+    int turns = 0;
+    awaitPlaying(rig, [&] { return ++turns > 200; });  // the page is drawn before its start-up is over
+}
+
 // The host's calls, with a run of edits as one.
 std::vector<std::string> outline(std::vector<std::string> calls) {
     for (std::string& call : calls)
@@ -55,23 +77,11 @@ TEST(Vst3Editor, AKnobDragIsOneEditThatMarksTheProjectDirty) {
     constexpr int kKnobX = 648, kKnobY = 87;  // the first filter's cutoff, on the page at its natural size
     Vst3Rig rig;
     rig.activate(48000, 256);
-    std::vector<float> left(256), right(256);
-    const auto await = [&](const auto& condition) {
-        return waitUntil(condition, [&] {
-            rig.process(left, right);
-            rig.host.loop->turn();
-        });
-    };
+    const auto await = [&](const std::function<bool()>& condition) { return awaitPlaying(rig, condition); };
 
-    TestWindow window{{840, 480}};
+    TestWindow window{{kPageWidth, kPageHeight}};
     const auto view = owned(rig.controller->createView(Vst::ViewType::kEditor));
-    ViewRect size(0, 0, 840, 480);
-    view->setFrame(&rig.host);
-    view->onSize(&size);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
-    ASSERT_TRUE(await([&] { return window.colourCount() > 20; }));
-    int turns = 0;
-    await([&] { return ++turns > 200; });  // the page is drawn before its start-up is over
+    ASSERT_NO_FATAL_FAILURE(openEditor(rig, *view, window));
     ASSERT_EQ(rig.host.calls, std::vector<std::string>{}) << "opening the editor changes nothing";
 
     const auto cutoff = [&] { return rig.controller->getParamNormalized(kParamCutoffA); };
@@ -98,24 +108,12 @@ TEST(Vst3Editor, AKnobDragIsOneEditThatMarksTheProjectDirty) {
 
 // Opens the editor in a window of its own, lets the page start up, and closes it again.
 void openAndCloseEditor(Vst3Rig& rig) {
-    std::vector<float> left(256), right(256);
-    const auto await = [&](const auto& condition) {
-        return waitUntil(condition, [&] {
-            rig.process(left, right);
-            rig.host.loop->turn();
-        });
-    };
-    TestWindow window{{840, 480}};
+    TestWindow window{{kPageWidth, kPageHeight}};
     const auto view = owned(rig.controller->createView(Vst::ViewType::kEditor));
-    ViewRect size(0, 0, 840, 480);
-    view->setFrame(&rig.host);
-    view->onSize(&size);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
-    ASSERT_TRUE(await([&] { return window.colourCount() > 20; }));
-    int turns = 0;
-    await([&] { return ++turns > 200; });
+    ASSERT_NO_FATAL_FAILURE(openEditor(rig, *view, window));
     view->removed();
-    await([&] { return ++turns > 250; });
+    int turns = 0;
+    awaitPlaying(rig, [&] { return ++turns > 50; });
 }
 
 // As a host reopens a project: it loads the state, reads the values and keeps them as its own.
