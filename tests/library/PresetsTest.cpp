@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
-#include <thread>
-
 #include "base/Json.h"
 #include "library/PresetFiles.h"
 #include "library/PresetList.h"
 #include "platform/Files.h"
 #include "resources/Resources.h"
 #include "tests/library/FakeFileLayer.h"
+#include "tests/library/RacingSaves.h"
 #include "tests/support/System.h"
 #include "tests/support/TempFolder.h"
 
@@ -94,26 +91,7 @@ TEST(Presets, OfTwoSavesAsNewToOneNameOneSucceedsAndTheOtherFindsItThere) {
     const TempFolder base;
     FakeFileLayer slowDisk;
     slowDisk.slowFlushesBy(5ms);
-    for (int pair = 0; pair < 50; ++pair) {
-        const std::string path = "User/New " + std::to_string(pair) + ".tavro";
-        const std::array<std::string, 2> contents{R"({"flavor":"full","by":1})", R"({"flavor":"full","by":2})"};
-        std::array<SaveResult, 2> results;
-        // Not std::latch: the MinGW runtime's wait can miss the last arrival's wake-up and sleep for good.
-        std::atomic<int> arrived{0};
-        {
-            const auto save = [&](int which) {
-                ++arrived;
-                while (arrived.load() < 2) std::this_thread::yield();
-                results[which] = savePreset(base.path(), path, contents[which], true);
-            };
-            const std::jthread first(save, 0), second(save, 1);
-        }
-        const int winner = results[0].error.empty() ? 0 : 1;
-        EXPECT_EQ(results[winner].error, "") << pair;
-        EXPECT_EQ(results[1 - winner].error, "exists") << pair;
-        EXPECT_EQ(base.read(path), contents[winner]) << pair;
-    }
-    EXPECT_EQ(platform::listFolder(base / "User").names.size(), 50u);  // and no file left behind
+    expectOneOfTwoSavesAsNewToANameWins(base, 50);
 }
 
 TEST(Presets, AnImportSaysWhyAFileHoldsNoPresetText) {

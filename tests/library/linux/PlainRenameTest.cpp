@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <latch>
-#include <thread>
-
 #include "library/PresetFiles.h"
 #include "platform/Files.h"
 #include "tests/library/FakeFileLayer.h"
+#include "tests/library/RacingSaves.h"
 #include "tests/support/TempFolder.h"
 
 namespace virela::test {
@@ -40,24 +37,7 @@ TEST(PlainRenames, OfTwoSavesAsNewToOneNameOneSucceeds) {
     FakeFileLayer fileSystem;
     fileSystem.renameOnlyAsPlainRenameDoes(SecondNames::Made);
     fileSystem.slowFlushesBy(5ms);
-    for (int pair = 0; pair < 20; ++pair) {
-        const std::string path = "User/New " + std::to_string(pair) + ".tavro";
-        const std::array<std::string, 2> contents{kFirst, kSecond};
-        std::array<SaveResult, 2> results;
-        std::latch start(2);
-        {
-            const auto save = [&](int which) {
-                start.arrive_and_wait();
-                results[which] = savePreset(base.path(), path, contents[which], true);
-            };
-            const std::jthread first(save, 0), second(save, 1);
-        }
-        const int winner = results[0].error.empty() ? 0 : 1;
-        EXPECT_EQ(results[winner].error, "") << pair;
-        EXPECT_EQ(results[1 - winner].error, "exists") << pair;
-        EXPECT_EQ(base.read(path), contents[winner]) << pair;
-    }
-    EXPECT_EQ(platform::listFolder(base / "User").names.size(), 20u);
+    expectOneOfTwoSavesAsNewToANameWins(base, 20);
 }
 
 }  // namespace
