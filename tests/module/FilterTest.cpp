@@ -20,15 +20,20 @@ std::string sineWavFile(double amplitude) {
 
 constexpr double kSegmentSeconds = 0.15;  // for each cutoff, of which the last 0.09 s are measured
 
+// The level in dB of each of `count` segments of the take, each `seconds` long, over all but its first 0.4.
+std::vector<double> levelsOfSegments(const Take& take, std::size_t count, double seconds) {
+    const std::vector<float> audio = take.render(count * seconds);
+    std::vector<double> levels;
+    for (std::size_t n = 0; n < count; ++n)
+        levels.push_back(decibels(rms(take.between(audio, (n + 0.4) * seconds, (n + 1.0) * seconds))));
+    return levels;
+}
+
 // The level in dB of one held note while filter A's cutoff steps through `cutoffs`, one value per segment.
 std::vector<double> levelsOverCutoffs(Take take, int key, const std::vector<double>& cutoffs) {
     for (std::size_t n = 0; n < cutoffs.size(); ++n) take.change(n * kSegmentSeconds, kParamCutoffA, cutoffs[n]);
     take.note(key, 0.8);
-    const std::vector<float> audio = take.render(cutoffs.size() * kSegmentSeconds);
-    std::vector<double> levels;
-    for (std::size_t n = 0; n < cutoffs.size(); ++n)
-        levels.push_back(decibels(rms(take.between(audio, (n + 0.4) * kSegmentSeconds, (n + 1.0) * kSegmentSeconds))));
-    return levels;
+    return levelsOfSegments(take, cutoffs.size(), kSegmentSeconds);
 }
 
 TEST(Filters, SaturationKeepsTheLevelOfSmallSignalsAndOfOrdinaryNotes) {
@@ -106,11 +111,7 @@ TEST(Filters, SaturationAddsHarmonicsAsItRises) {
 std::vector<double> levelsOverKeys(Take take, const std::vector<int>& keys) {
     constexpr double kNoteSeconds = 0.06;
     for (std::size_t n = 0; n < keys.size(); ++n) take.note(keys[n], 0.8, n * kNoteSeconds, (n + 1) * kNoteSeconds);
-    const std::vector<float> audio = take.render(keys.size() * kNoteSeconds);
-    std::vector<double> levels;
-    for (std::size_t n = 0; n < keys.size(); ++n)
-        levels.push_back(decibels(rms(take.between(audio, (n + 0.4) * kNoteSeconds, (n + 1.0) * kNoteSeconds))));
-    return levels;
+    return levelsOfSegments(take, keys.size(), kNoteSeconds);
 }
 
 // Each oversampled stage is late, and a stage that is blended with one that is not, or with the other filter, combs
