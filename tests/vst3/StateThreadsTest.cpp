@@ -221,7 +221,8 @@ struct HeldNotes final : Lent<Vst::IEventList> {
     tresult PLUGIN_API addEvent(Vst::Event&) override { return kNotImplemented; }
 };
 
-void playWith(Vst3Rig& rig, Vst::IEventList& notes) {
+// Plays a buffer with these notes, if any, and hands what the instrument reports to `reported`.
+void playWith(Vst3Rig& rig, Vst::IEventList* notes, Vst::IParameterChanges& reported) {
     std::vector<float> left(128), right(128);
     float* channels[] = {left.data(), right.data()};
     Vst::AudioBusBuffers output;
@@ -231,9 +232,9 @@ void playWith(Vst3Rig& rig, Vst::IEventList& notes) {
     data.numSamples = 128;
     data.numOutputs = 1;
     data.outputs = &output;
-    data.inputEvents = &notes;
+    data.inputEvents = notes;
     data.inputParameterChanges = &rig.changes;
-    data.outputParameterChanges = &rig.reported;
+    data.outputParameterChanges = &reported;
     EXPECT_EQ(rig.processor->process(data), kResultOk);
     rig.changes.queues.clear();
 }
@@ -258,7 +259,7 @@ TEST(ThreadsVst3State, AnEditOutlastsTheOlderValuesOfTheFirstBuffer) {
             rig.changes.add(kParamFold, 0, kOlder);
             if (readBefore) {
                 HeldNotes notes;
-                std::thread buffer([&] { playWith(rig, notes); });
+                std::thread buffer([&] { playWith(rig, &notes, rig.reported); });
                 while (!notes.holding.load()) std::this_thread::yield();
                 rig.controller->setParamNormalized(kParamFold, kEdit);
                 notes.hold.store(false);
@@ -303,21 +304,9 @@ TEST(ThreadsVst3State, ALoadWaitsOnlyForTheBufferUnderWay) {
     const std::string state = rig.saveState();
     const Vst::ParamID cutoffController = rig.controllerId(0, 74);
     HeldReports reports;
-    std::vector<float> left(128), right(128);
     const auto play = [&](double controller) {
         rig.changes.add(cutoffController, 0, controller);  // which the instrument reports as its own change
-        float* channels[] = {left.data(), right.data()};
-        Vst::AudioBusBuffers output;
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        Vst::ProcessData data;
-        data.numSamples = 128;
-        data.numOutputs = 1;
-        data.outputs = &output;
-        data.inputParameterChanges = &rig.changes;
-        data.outputParameterChanges = &reports;
-        EXPECT_EQ(rig.processor->process(data), kResultOk);
-        rig.changes.queues.clear();
+        playWith(rig, nullptr, reports);
     };
     play(0.25);
 
