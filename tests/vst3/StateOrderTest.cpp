@@ -102,6 +102,16 @@ TEST(Vst3State, AnEditMadeDuringTheLastBufferOutlastsTheStop) {
     EXPECT_EQ(loadedValue(rig.saveState(), kParamVoiceMode), kMono);
 }
 
+// Edits and saves `saves` times, and reads each save back with `reader`, which must find the edit made just before it.
+void expectEachSaveHoldsTheEditJustMade(Vst3Rig& rig, Vst3Rig& reader, int saves) {
+    for (int save = 1; save <= saves; ++save) {
+        const double fold = save / double(saves + 1);
+        rig.controller->setParamNormalized(kParamFold, fold);
+        ASSERT_TRUE(reader.loadState(rig.saveState()));
+        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFold), fold, 1e-12) << "save " << save;
+    }
+}
+
 // The save comes on the main thread while the audio thread renders, as when a host saves during playback.
 TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
     constexpr int kSaves = 40;
@@ -112,12 +122,7 @@ TEST(ThreadsVst3State, ASaveWhileBuffersRunKeepsTheEditJustMade) {
         std::vector<float> left(kBuffer), right(kBuffer);
         while (!done.load()) rig.process(left, right);
     });
-    for (int save = 1; save <= kSaves; ++save) {
-        const double fold = save / double(kSaves + 1);
-        rig.controller->setParamNormalized(kParamFold, fold);
-        ASSERT_TRUE(reader.loadState(rig.saveState()));
-        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFold), fold, 1e-12) << "save " << save;
-    }
+    expectEachSaveHoldsTheEditJustMade(rig, reader, kSaves);
     done.store(true);
     audio.join();
 }
@@ -141,12 +146,7 @@ TEST(ThreadsVst3State, ASaveWhilePlayingSilencesNoBuffer) {
         }
     });
     while (rendered.load() < kBuffersBeforeSaves) std::this_thread::yield();
-    for (int save = 1; save <= kSaves; ++save) {
-        const double fold = save / double(kSaves + 1);
-        rig.controller->setParamNormalized(kParamFold, fold);
-        ASSERT_TRUE(reader.loadState(rig.saveState()));
-        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFold), fold, 1e-12) << "save " << save;
-    }
+    expectEachSaveHoldsTheEditJustMade(rig, reader, kSaves);
     done.store(true);
     audio.join();
     EXPECT_GT(rendered.load(), kBuffersBeforeSaves + kSaves / 10);
