@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "tests/module/Take.h"
 #include "tests/support/TempFolder.h"
@@ -163,6 +164,15 @@ TEST(Filters, DriveAndResonanceBoostStayInLineWithWhatTheyAreBlendedWith) {
     }
 }
 
+// Every 2 ms of the take from 0.1 s on stays within 1 dB of its level from 0.1 to 0.2 s, where a comb would dip it.
+void expectSteadyLevel(const Take& take, double seconds, std::string_view what) {
+    const std::vector<float> audio = take.render(seconds);
+    const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
+    for (double from = 0.1; from < seconds; from += 0.002)
+        EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0)
+            << what << " at " << from << " s";
+}
+
 TEST(Filters, DriveAndSaturationComeInAndGoOutWithoutCombing) {
     // At these pitches the oversampled stage is half a cycle late.
     const struct {
@@ -172,11 +182,7 @@ TEST(Filters, DriveAndSaturationComeInAndGoOutWithoutCombing) {
     for (const auto& [param, key] : cases) {
         Take take;
         take.set({{kParamCutoffA, 20000}}).note(key, 0.8).change(0.2, param, 0.3).change(0.4, param, 0);
-        const std::vector<float> audio = take.render(0.6);
-        const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
-        for (double from = 0.1; from < 0.6; from += 0.002)
-            EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0)
-                << paramKeys[param] << " at " << from << " s";
+        expectSteadyLevel(take, 0.6, paramKeys[param]);
     }
 }
 
@@ -192,11 +198,7 @@ TEST(Filters, TheRouteChangesWithoutCombing) {
             .note(key, 0.8)
             .change(0.2, kParamFilterRoute, 1)
             .change(0.4, kParamFilterRoute, 0);
-        const std::vector<float> audio = take.render(0.6);
-        const double steadyDb = decibels(rms(take.between(audio, 0.1, 0.2)));
-        for (double from = 0.1; from < 0.6; from += 0.002)
-            EXPECT_NEAR(decibels(rms(take.between(audio, from, from + 0.002))), steadyDb, 1.0)
-                << paramKeys[param] << " at " << from << " s";
+        expectSteadyLevel(take, 0.6, paramKeys[param]);
     }
 }
 
