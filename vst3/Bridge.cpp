@@ -140,7 +140,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Stale& stale : superseded_[id].values)
         if (stale.value.load() == value) stale.value.store(kNoValue);
-    flushIfStopped();
+    flushIfStopped(false);
 }
 
 double Bridge::shownValue(clap_id id) {
@@ -298,27 +298,33 @@ void Bridge::idle() {
     const bool afterLoad = loadAwaitsMainThread_.take();
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
     if (afterLoad) clap_.requests().rescan.take();
-    const bool flushWanted = clap_.requests().flush.take();
-    if (flushPutOff_.take() || flushWanted) {
+    const bool flushAsked = clap_.requests().flush.take() || askedFlushPutOff_.take();
+    if (flushPutOff_.take() || flushAsked) {
         const Lock lock(mutex_);
-        flushIfStopped();
+        flushIfStopped(flushAsked);
     }
     if (const IPtr handler = handler_) reportToHost(*handler);
     idling_ = false;
 }
 
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
-// a value announced while the last buffer was under way. A flush put off while buffers may come at once is tried again
-// at each idle, until it goes ahead or buffers come.
-void Bridge::flushIfStopped() {
+// a value announced while the last buffer was under way. But a buffer may come at any moment once the host has
+// stopped on the thread that processes, or started, or been activated without a word about processing, and it must
+// not find the instrument held: the values then travel with that buffer, and only a save or the instrument's own
+// request flushes once the start or the stop has lasted. A flush put off is tried again at each idle, until it goes
+// ahead or buffers come.
+void Bridge::flushIfStopped(bool asked) {
     collectUndelivered();
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); })) {
+    const auto whileHeld = [this] { noteValuesFlushed(); };
+    const clap_input_events_t& in = flushEvents_.list();
+    if (asked ? clap_.flushIfStopped(in, receiver.list, whileHeld) : clap_.flushIfQuiet(in, receiver.list, whileHeld)) {
         markDelivered(lastSerial_);
         return;
     }
     const bool putOff = clap_.putsOffFlushes();
     if (putOff) flushPutOff_.raise();
+    if (putOff && asked) askedFlushPutOff_.raise();
     leaveForNextBuffer(putOff);
 }
 

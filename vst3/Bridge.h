@@ -122,7 +122,8 @@ private:
     // Neither delivered nor brought by a buffer yet.
     bool isAwaited(clap_id id, const Announced& announced) const;
     bool collectUndelivered();
-    void flushIfStopped();
+    // `asked`: by the instrument, whose news the host hears only with a flush or a buffer.
+    void flushIfStopped(bool asked);
     void leaveForNextBuffer(bool flushPutOff);
     bool flushBetweenBuffers();
     void noteValuesFlushed();
@@ -161,7 +162,8 @@ private:
     std::atomic<std::uint64_t> loadsBegun_{0};
     std::atomic<int> loadsUnderway_{0};
     Mark loadAwaitsMainThread_;
-    Mark flushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
+    Mark flushPutOff_;       // until buffers come, or the host stops on its main thread
+    Mark askedFlushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
 
     std::mutex mutex_;
     InputEvents flushEvents_;

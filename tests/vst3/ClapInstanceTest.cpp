@@ -123,3 +123,48 @@ TEST(ThreadsClapInstance, AStartDuringAFlushPutsOffTheFlushesAfterIt) {
 
 }  // namespace
 }  // namespace virela::test
+
+namespace virela::test {
+namespace {
+
+// An edit's flush on the main thread may meet the host's next buffer only where none can come. A host may send one at
+// any moment after it was activated without a word about processing, or started, or stopped on the thread that
+// processes, however long that has lasted: such a flush must not hold the instrument. Once the host has stopped on
+// its main thread, or deactivated the instrument, the flush goes ahead.
+TEST(ThreadsClapInstance, AnEditsFlushNeverHoldsTheInstrumentWhileABufferMayCome) {
+    enum class Before { Activation, Start, StopOnTheAudioThread, StopOnTheMainThread, Deactivation };
+    for (const Before before : {Before::Activation, Before::Start, Before::StopOnTheAudioThread,
+                                Before::StopOnTheMainThread, Before::Deactivation}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        HeldInstrument held;
+        held.letGo = true;
+        vst3::ClapInstance clap(held.factory);
+        ASSERT_TRUE(clap.activate(48000, 128));
+        if (before != Before::Activation) {
+            ASSERT_TRUE(clap.beginRendering());
+            clap.endRendering();
+        }
+        if (before == Before::Start) {
+            clap.stopUntilStarted();
+            clap.announceProcessing();
+        }
+        if (before == Before::StopOnTheAudioThread) std::thread([&] { clap.pauseProcessing(); }).join();
+        if (before == Before::StopOnTheMainThread) clap.stopUntilStarted();
+        if (before == Before::Deactivation) clap.deactivate();
+        std::this_thread::sleep_for(300ms);  // longer than any restart
+        const bool quiet = before == Before::StopOnTheMainThread || before == Before::Deactivation;
+        EXPECT_EQ(clap.flushIfQuiet(kNoInput, kNoOutput), quiet);
+        EXPECT_EQ(clap.putsOffFlushes(), !quiet);
+        if (before == Before::Deactivation) continue;
+        clap.announceProcessing();
+        EXPECT_TRUE(clap.beginRendering()) << "the buffer found the instrument held";
+        clap.endRendering();
+        // The instrument's own request still gets its flush while no buffer comes.
+        clap.stopUntilStarted();
+        EXPECT_TRUE(clap.flushIfStopped(kNoInput, kNoOutput));
+        clap.deactivate();
+    }
+}
+
+}  // namespace
+}  // namespace virela::test

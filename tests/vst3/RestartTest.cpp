@@ -142,5 +142,55 @@ TEST(ThreadsVst3Restart, AnEditAfterAStopOnTheAudioThreadReachesTheInstrument) {
     }
 }
 
+// A buffer may come at any moment after a host has stopped on the thread that processes, however long the stop has
+// lasted, and after an activation that no word about processing followed. The main thread edits as fast as it can
+// meanwhile, and no first buffer may find the instrument held by an edit's flush; a save afterwards holds the last
+// edit.
+TEST(ThreadsVst3Restart, NoFirstBufferGoesSilentAfterALongPauseWhileTheMainThreadEdits) {
+    constexpr int kTries = 10;
+    enum class Pause { StopOnTheAudioThread, ActivationWithoutAWord };
+    for (const Pause pause : {Pause::StopOnTheAudioThread, Pause::ActivationWithoutAWord}) {
+        SCOPED_TRACE(static_cast<int>(pause));
+        Vst3Rig rig, reader;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kFrames, 48000};
+        ASSERT_EQ(rig.processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(rig.component->setActive(true), kResultOk);
+        std::atomic<bool> done{false};
+        std::atomic<int> silentFirst{0};
+        std::thread audio([&] {
+            std::vector<float> left(kFrames), right(kFrames);
+            rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}}};
+            for (int buffer = 0; buffer < 50; ++buffer) rig.process(left, right);
+            for (int round = 0; round < kTries; ++round) {
+                if (pause == Pause::StopOnTheAudioThread) {
+                    // Right about when a stop counts as more than half of a restart.
+                    rig.processor->setProcessing(false);
+                    std::this_thread::sleep_for(std::chrono::microseconds(250'000 + round * 997 % 6'000));
+                    rig.processor->setProcessing(true);
+                } else {
+                    EXPECT_EQ(rig.component->setActive(false), kResultOk);
+                    EXPECT_EQ(rig.component->setActive(true), kResultOk);
+                    std::this_thread::sleep_for(std::chrono::microseconds(2'000 + round * 997 % 20'000));
+                    rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}}};
+                }
+                rig.process(left, right);
+                if (isSilent(left)) silentFirst++;
+                for (int buffer = 0; buffer < 5; ++buffer) rig.process(left, right);
+            }
+            done.store(true);
+        });
+        double lastEdit = 0.0;
+        for (int edit = 0; !done.load(); ++edit) {
+            lastEdit = (edit % 64) / 64.0;
+            rig.controller->setParamNormalized(kParamFoldBias, lastEdit);
+            if (edit % 16 == 0) rig.host.loop->turn();
+        }
+        audio.join();
+        EXPECT_EQ(silentFirst.load(), 0) << "of " << kTries;
+        ASSERT_TRUE(reader.loadState(rig.saveState()));
+        EXPECT_NEAR(reader.controller->getParamNormalized(kParamFoldBias), lastEdit, 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace virela::test
