@@ -4,7 +4,7 @@ import { Icon } from '../controls/Icon';
 import { beginDrag, declineFocus, fractionIn, stepByKey, useWheel } from '../controls/pointer';
 import { slotAmountTarget, type SlotSource } from '../params';
 import { cableSpan, type Oscillator, rangeText, sourceName, targetName } from '../sound/routes';
-import { isBipolar, readSlot } from '../sound/slots';
+import { isBipolar, isCable, readSlot } from '../sound/slots';
 import { type Cable, getSound, settleCable, useCables, watchFeed, writeSlot } from '../state';
 import { tinted } from '../theme/colours';
 import { clamp } from '../util/numbers';
@@ -64,13 +64,25 @@ export function CableRow({ cable, oscillator }: { cable: Cable; oscillator: Osci
     const bar = press.currentTarget;
     // A fine drag carries on from the amount; a plain one starts at the pointer.
     let wanted = press.shiftKey ? amount : fractionIn(bar, press).x * 2 - 1;
+    // Whether the drag has set the amount of the cable that the slot holds now.
+    let wrote = false;
+    let unplugged = false;
     beginDrag(press, {
+      // A new sound brings its own cable, or none, in the slot: a fine drag goes on from its amount.
+      reload(at, event) {
+        const cable = readSlot(getSound().values, slot);
+        unplugged = !isCable(cable);
+        wanted = event.shiftKey ? cable.amount : fractionIn(bar, at).x * 2 - 1;
+        wrote = false;
+      },
       move({ step: moved, event }) {
+        if (unplugged) return;
         if (event.shiftKey) wanted = clamp(wanted, -1, 1);
         wanted += ((2 * moved.x) / bar.offsetWidth) * (event.shiftKey ? 0.1 : 1);
         writeSlot(slot, { amount: wanted });
+        wrote = true;
       },
-      end: (moved) => moved && settleCable(slot),
+      end: () => wrote && settleCable(slot),
     });
   };
 

@@ -10,7 +10,7 @@ import { percent, spanStyle } from './Bar';
 import { Dial } from './Dial';
 import { Knob, type KnobProps } from './Knob';
 import { colourOfSource, sectionOfKnob } from './KnobModulation';
-import { beginDrag, fractionIn } from './pointer';
+import { beginDrag, fractionIn, useLatest } from './pointer';
 import { useSlider } from './slider';
 import { CycleWord } from './Stepper';
 
@@ -84,38 +84,53 @@ function DepthBar({ param }: { param: ControlKey }) {
   const [lowest, highest] = [space.min - knob, space.max - knob];
   const along = (modulation: number) => clampUnit((modulation - lowest) / (highest - lowest));
   const clear = () => setSectionRange(name, 0, 0);
+  const latest = useLatest({ start, end, lowest, highest });
 
   function onPress(press: PointerEvent) {
     const bar = press.currentTarget;
-    const pressed = fractionIn(bar, press).x;
-    const modulationAt = (fraction: number) => lerp(lowest, highest, clampUnit(fraction));
-    const near = (modulation: number, other: number) => clamp(modulation, other - 1, other + 1);
+    let pressed = fractionIn(bar, press).x;
     const unitsFrom = (modulation: number) =>
       slot === undefined ? Infinity : Math.abs(along(modulation) - pressed) * BAR.width;
     const inside = (pressed - along(start)) * (pressed - along(end)) < 0;
     const onEnd = Math.min(unitsFrom(start), unitsFrom(end)) <= BAR.endReach;
+    const grabsEnd = unitsFrom(end) <= unitsFrom(start);
+    // The range as the press found it, and how far the grabbed end stands from the pointer.
+    let from = latest.current;
+    let grip = 0;
+    const modulationAt = (fraction: number) => lerp(from.lowest, from.highest, clampUnit(fraction));
+    const near = (modulation: number, other: number) => clamp(modulation, other - 1, other + 1);
 
     function rangeAt(fraction: number): [start: number, end: number] {
-      const pointer = modulationAt(fraction);
-      if (onEnd) return unitsFrom(end) <= unitsFrom(start) ? [start, near(pointer, start)] : [near(pointer, end), end];
-      const from = modulationAt(pressed);
-      if (!inside) return [from, near(pointer, from)];
+      const { start, end, lowest, highest } = from;
+      const pointer = modulationAt(fraction) + grip;
+      if (onEnd) return grabsEnd ? [start, near(pointer, start)] : [near(pointer, end), end];
+      const origin = modulationAt(pressed);
+      if (!inside) return [origin, near(pointer, origin)];
       const shift = clamp(
-        pointer - from,
+        pointer - origin,
         Math.min(0, lowest - Math.min(start, end)),
         Math.max(0, highest - Math.max(start, end)),
       );
       return [start + shift, end + shift];
     }
 
+    // The range the drag set on the sound shown now, and whether that sound loaded during the drag.
     let range: [number, number] | undefined;
+    let loaded = false;
     beginDrag(press, {
+      // A new sound brings its own range: a grabbed end or a moved range goes on from where it puts them.
+      reload(at) {
+        [from, range, loaded] = [latest.current, undefined, true];
+        const fraction = fractionIn(bar, at).x;
+        if (onEnd) grip = (grabsEnd ? from.end : from.start) - modulationAt(fraction);
+        else if (inside) pressed = fraction;
+      },
       move({ event }) {
         const fraction = fractionIn(bar, event).x;
-        if (range || Math.abs(fraction - pressed) * BAR.width >= BAR.deadZone)
+        if (range || loaded || Math.abs(fraction - pressed) * BAR.width >= BAR.deadZone)
           setSectionRange(name, ...(range = rangeAt(fraction)));
       },
-      end: () => (range ? Math.abs(range[1] - range[0]) <= NO_DEPTH : !onEnd && !inside) && clear(),
+      end: () => (range ? Math.abs(range[1] - range[0]) <= NO_DEPTH : !loaded && !onEnd && !inside) && clear(),
     });
   }
 

@@ -7,6 +7,7 @@ import {
   useRef,
 } from 'react';
 import { holdAroundStep } from '../bridge';
+import { soundLoads } from '../state';
 
 declare global {
   interface Window {
@@ -59,16 +60,34 @@ export interface DragHandlers {
   /** Plate pixels the pointer must travel before the press counts as a drag. */
   threshold?: number;
   move?(move: DragMove): void;
+  /**
+   * A sound has loaded since the previous move, and the drag goes on from what it shows now: the handler takes its
+   * values in place of those it held, as though the press had been where the pointer was at that move. Runs before the
+   * next move or the release.
+   */
+  reload?(at: PointerPlace, event: PointerEvent): void;
   end?(moved: boolean, event: PointerEvent): void;
 }
 
+export interface PointerPlace {
+  clientX: number;
+  clientY: number;
+}
+
 /** Follows a press of the primary button until its release. Call it from a pointer-down handler. */
-export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, end }: DragHandlers): void {
+export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reload, end }: DragHandlers): void {
   if (press.button !== 0) return;
   const { pointerId, clientX, clientY } = press;
   const listening = new AbortController();
   let last: Point = { x: 0, y: 0 };
+  let at: PointerPlace = { clientX, clientY };
+  let loads = soundLoads();
   let moved = false;
+  const catchUp = (event: PointerEvent) => {
+    if (loads === soundLoads()) return;
+    loads = soundLoads();
+    reload?.(at, event);
+  };
 
   const onMove = (event: PointerEvent) => {
     if (event.pointerId !== pointerId) return;
@@ -76,12 +95,15 @@ export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, end }
     const distance = Math.hypot(total.x, total.y);
     if (!moved && (distance === 0 || distance < threshold)) return;
     moved = true;
+    catchUp(event);
     move?.({ event, total, step: { x: total.x - last.x, y: total.y - last.y } });
     last = total;
+    at = { clientX: event.clientX, clientY: event.clientY };
   };
   const onEnd = (event: PointerEvent) => {
     if (event.pointerId !== pointerId) return;
     listening.abort();
+    catchUp(event);
     end?.(moved, event);
   };
 

@@ -1,6 +1,5 @@
 import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from 'react';
 import { holdAroundStep } from '../bridge';
-import { soundLoads } from '../state';
 import { clampUnit } from '../util/numbers';
 import { beginDrag, declineFocus, type Direction, stepByKey, useLatest, useWheel } from './pointer';
 
@@ -60,13 +59,12 @@ export function useSlider(slider: Slider) {
     onPointerDown(press: PointerEvent) {
       // The drag keeps its own value, so that a control that snaps can still be pulled away from its stop.
       let position = value;
-      let loads = soundLoads();
       dragged.current = true;
       beginDrag(press, {
         threshold: onClick ? 2 : 0,
+        // A sound that loads during the drag moves the control, and the drag goes on from where it now stands.
+        reload: () => (position = latest.current.value),
         move({ step: { x, y }, event }) {
-          // A sound that loads during the drag moves the control, and the drag goes on from where it now stands.
-          if (loads !== soundLoads()) [position, loads] = [latest.current.value, soundLoads()];
           position = limit(position + (horizontal ? x : -y) / travel[event.shiftKey ? 1 : 0]);
           latest.current.onChange(position);
         },

@@ -1,5 +1,6 @@
 import type { Locator } from 'playwright-core';
 import { expect } from 'vitest';
+import { paramByWire } from '../../src/params';
 import { writeTavroFile } from '../../src/preset/write';
 import { type Editor, test } from '../support/editor';
 import { near, presetDocument, randomState, seededRandom } from '../support/presets';
@@ -178,6 +179,146 @@ test('a drag that goes on after a preset loaded during it moves the knob on from
     expect(await position()).toBeCloseTo(expected, 4);
   }
 });
+
+/**
+ * A drag that a preset loads in the middle of. The first half moves the pointer by `move` from the press; the second
+ * goes back three quarters of that. What the control shows is read in the plug-in's units.
+ */
+interface DragAcrossLoad {
+  /** The sound the drag starts on, and the one that loads during it. */
+  sounds: [before: object, after: object];
+  back?: boolean;
+  shift?: boolean;
+  press(editor: Editor): Promise<{ x: number; y: number }>;
+  move: { x: number; y: number } | ((editor: Editor) => Promise<{ x: number; y: number }>);
+  shown(editor: Editor): Promise<number>;
+  played(editor: Editor): Promise<number>;
+  /** Where the second half takes the value from where the load put it, when it is not linear in the pointer. */
+  after?(loaded: number): number;
+}
+
+const edge = async (locator: Locator, across: number, down = 0.5) => {
+  const { x, y, width, height } = (await locator.boundingBox())!;
+  return { x: x + width * across, y: y + height * down };
+};
+const numberOf = async (locator: Locator) => Number(await locator.getAttribute('aria-valuenow'));
+/** The cable in the slots that reaches `target` (a target index), as the plug-in plays it. */
+const cableTo = async (editor: Editor, target: number) => {
+  const plain = await editor.plains();
+  const slot = [...Array(16).keys()].find((slot) => Math.round(plain[`mod${slot + 1}Target`]!) === target)! + 1;
+  return { amount: plain[`mod${slot}Amount`]!, offset: plain[`mod${slot}Offset`]! };
+};
+const foldRange = (start: number, end: number) => ({
+  oscillator: { fold: 2.4 },
+  modulation: { starts: { fold: start }, depths: { fold: end }, sources: { fold: 'lfo1' } },
+});
+const fader = ({ page }: Editor) => page.getByRole('slider', { name: paramByWire.crossfader.name, exact: true });
+const sustain = ({ page }: Editor) => page.getByRole('slider', { name: paramByWire.sustain.name, exact: true }).first();
+const cableRow = ({ page }: Editor) => page.locator('.cable-row[role="slider"]').first();
+const foldDepth = ({ page }: Editor) => page.getByRole('slider', { name: 'Modulation of fold', exact: true }).first();
+const firstLane = ({ page }: Editor) => page.locator('.lane-steps').first();
+
+const DRAGS_ACROSS_LOADS: Record<string, DragAcrossLoad> = {
+  'the morph fader, fine': {
+    sounds: [{ output: { crossfader: 0.2 } }, { output: { crossfader: 0.6 } }],
+    shift: true,
+    press: (editor) => centre(fader(editor)),
+    move: { x: 240, y: 0 },
+    shown: (editor) => numberOf(fader(editor)),
+    played: (editor) => editor.plain('crossfader'),
+  },
+  'a cable row, fine': {
+    sounds: [
+      { mod: [{ slot: 1, source: 'LFO1', target: 'noise', amount: -0.2 }] },
+      { mod: [{ slot: 1, source: 'LFO1', target: 'noise', amount: 0.4 }] },
+    ],
+    back: true,
+    shift: true,
+    press: (editor) => centre(cableRow(editor).locator('.span-bar')),
+    move: { x: 120, y: 0 },
+    shown: (editor) => numberOf(cableRow(editor)),
+    played: (editor) => editor.plain('mod1Amount'),
+  },
+  'the sustain node of the envelope graph': {
+    sounds: [{ envelope: { sustain: 0.4 } }, { envelope: { sustain: 0.7 } }],
+    press: (editor) => centre(editor.page.locator('[data-handle="Decay node"]').last()),
+    move: { x: 0, y: 12 },
+    shown: (editor) => numberOf(sustain(editor)),
+    played: (editor) => editor.plain('sustain'),
+  },
+  'the end of a depth bar': {
+    sounds: [foldRange(0.1, 0.3), foldRange(0, 0.5)],
+    press: (editor) => edge(foldDepth(editor).locator('.depth-range'), 1),
+    move: { x: 40, y: 0 },
+    shown: (editor) => numberOf(foldDepth(editor)),
+    // The section's cable swings an LFO's amount both ways about its offset.
+    played: async (editor) => 2 * Math.abs((await cableTo(editor, 3)).amount),
+  },
+  'the step handle of a motion lane': {
+    sounds: [{}, { seqLanes: { ratio: { stepCount: 4, steps: [0.1, 0.2, 0.3, 0.4] } } }],
+    press: (editor) => centre(editor.page.locator('.lane-handle').first()),
+    // Three of the eight steps to the left.
+    move: async (editor) => ({ x: (-3 / 8) * (await firstLane(editor).boundingBox())!.width, y: 0 }),
+    shown: (editor) => firstLane(editor).locator('.lane-step').count(),
+    played: async (editor) => (await editor.storedState()).ratioSeq.stepCount,
+    // Each step of the loaded lane is wider than one of the eight before: the way back gains it one.
+    after: (loaded) => loaded + 1,
+  },
+};
+
+for (const [control, drag] of Object.entries(DRAGS_ACROSS_LOADS))
+  test(`a drag of ${control} that goes on after a preset loaded during it moves on from where the preset put it`, async ({
+    editor,
+  }) => {
+    const [before, after] = drag.sounds;
+    editor.writePreset('User/Before.tavro', presetDocument({ name: 'Before', ...before }));
+    editor.writePreset('User/After.tavro', presetDocument({ name: 'After', ...after }));
+    await pickPreset(editor, 'Before');
+    await editor.page.keyboard.press('Escape');
+    await editor.settle();
+    if (drag.back) {
+      await editor.page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'back' }).click();
+      await editor.page.locator('.backplate').waitFor();
+      await editor.settle();
+    }
+    const shown = () => drag.shown(editor);
+    const start = await shown();
+    let read: string | undefined;
+    editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+    await pickPreset(editor, 'After');
+    editor.lose = () => false;
+
+    const { mouse, keyboard } = editor.page;
+    const { x, y } = await drag.press(editor);
+    const move = typeof drag.move === 'function' ? await drag.move(editor) : drag.move;
+    if (drag.shift) await keyboard.down('Shift');
+    await mouse.move(x, y);
+    await mouse.down();
+    await mouse.move(x + move.x, y + move.y, { steps: 4 });
+    const dragged = await shown();
+    await editor.host.ask('message', { text: read! });
+    await expect.poll(() => shownName(editor)).toBe('After');
+    const loaded = await shown();
+    await mouse.move(x + move.x / 4, y + move.y / 4, { steps: 3 });
+    await mouse.up();
+    if (drag.shift) await keyboard.up('Shift');
+    await editor.settle();
+
+    const expected = drag.after?.(loaded) ?? loaded - ((dragged - start) * 3) / 4;
+    expect({ start, dragged, loaded, shown: await shown(), played: await drag.played(editor) }).toEqual({
+      start: expect.not.closeTo(loaded, 2),
+      dragged: expect.not.closeTo(start, 2),
+      loaded,
+      shown: expect.closeTo(expected, 2),
+      played: expect.closeTo(expected, 2),
+    });
+    // The rest of the drag is an undo step of its own; the load before it is another.
+    for (const back of [loaded, dragged]) {
+      await editor.button('Undo').click();
+      await editor.settle();
+      expect([await shown(), await drag.played(editor)]).toEqual([expect.closeTo(back, 3), expect.closeTo(back, 3)]);
+    }
+  });
 
 async function pickPreset(editor: Editor, name: string, folders = ['USER', 'User']) {
   await editor.page.locator('.preset-name').click();

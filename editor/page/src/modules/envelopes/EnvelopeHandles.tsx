@@ -83,18 +83,20 @@ interface EnvelopeHandlesProps {
 
 /** Gives the properties that make an element act as a handle. */
 function useHandleProps({ envelope, onDrag }: EnvelopeHandlesProps) {
-  const { shape, pitch, limits, onReset, onRelink, onPoint } = envelope;
+  const { onReset, onRelink, onPoint } = envelope;
   const latest = useLatest(envelope);
-  const { layout, differingAt } = plotOf(envelope);
+  const { differingAt } = plotOf(envelope);
 
-  /** Applies a movement, in drawing units, to the envelope as it was at the press. */
-  function drag({ kind, stage }: Handle, moved: Point) {
+  /** Applies a movement, in drawing units, to the envelope as it was when the movement began. */
+  function drag({ kind, stage }: Handle, from: EditedEnvelope, moved: Point) {
+    const { shape, pitch, limits } = from;
     const { onEdit, pitch: currentPitch } = latest.current;
     if (kind === 'bow') {
       const field = CURVE_OF[stage];
       return onEdit({ [field]: clamp(shape[field] + (stage === 'Attack' ? moved.y : -moved.y) / BOW_TRAVEL, -1, 1) });
     }
-    const time = timeForWidth(shape, stage, layout[stage].to - layout[stage].from + moved.x, limits(stage));
+    const { from: start, to } = layOut(shape)[stage];
+    const time = timeForWidth(shape, stage, to - start + moved.x, limits(stage));
     onEdit({ [stage]: time, ...(stage === 'Decay' && { Sustain: clampUnit(shape.Sustain - moved.y / PLOT_HEIGHT) }) });
     if (stage !== 'Attack' || !pitch) return;
     const peak = Math.round(pitch.peak - (moved.y / PLOT_HEIGHT) * pitch.axis.span);
@@ -115,14 +117,20 @@ function useHandleProps({ envelope, onDrag }: EnvelopeHandlesProps) {
         if (press.altKey && differing) return onRelink(differing);
         const graph = press.currentTarget.ownerSVGElement!;
         const unitsPerPixel = (GRAPH.width * plateScale()) / windowBox(graph).width;
+        let from = envelope;
         const moved = { x: 0, y: 0 };
         onDrag(handle);
         beginDrag(press, {
+          // A sound that loads during the drag brings its own envelope, which the drag goes on from.
+          reload() {
+            from = latest.current;
+            moved.x = moved.y = 0;
+          },
           move({ step, event }) {
             const factor = unitsPerPixel * (event.shiftKey ? FINE_DRAG : 1);
             moved.x += step.x * factor;
             moved.y += step.y * factor;
-            drag(handle, moved);
+            drag(handle, from, moved);
           },
           end: () => onDrag(null),
         });

@@ -3,7 +3,7 @@ import { percent, spanStyle } from '../../controls/Bar';
 import { classes } from '../../controls/classes';
 import { Module } from '../../controls/Module';
 import { useParam } from '../../controls/parameter';
-import { beginDrag, declineFocus, fractionIn } from '../../controls/pointer';
+import { beginDrag, declineFocus, fractionIn, useLatest } from '../../controls/pointer';
 import { useSlider } from '../../controls/slider';
 import { useFlash } from '../../controls/useFlash';
 import { useGlide } from '../../controls/useGlide';
@@ -55,6 +55,7 @@ function FaderCap({ position }: { position: number }) {
 
 function Fader() {
   const fader = useParam('crossfader', 'morph.fader');
+  const latest = useLatest(fader.value);
   const blends = useBothHeld();
   const switches = useMidpointSwitch();
   // A new cap starts at the fader's position instead of gliding there.
@@ -69,6 +70,7 @@ function Fader() {
     let position = asPosition(fader.value);
     beginDrag(press, {
       threshold: DEAD_ZONE,
+      reload: () => (position = asPosition(latest.current)),
       move: ({ event, step }) =>
         setFader(
           (position = asPosition(event.shiftKey ? position + step.x / FINE_TRAVEL : fractionIn(track, event).x)),

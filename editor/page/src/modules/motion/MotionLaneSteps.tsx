@@ -55,6 +55,8 @@ function useStepGestures(
   onEdit: MotionLaneStepsProps['onEdit'],
 ) {
   const latest = useLatest(lane);
+  // The picks that steps snap to, which a sound loaded during a stroke brings with it.
+  const latestGuides = useLatest(guides);
   const firstClick = useRef({ step: -1, value: 0, time: -Infinity });
   const [touch, setTouch] = useState<{ step: number; held: boolean } | null>(null);
 
@@ -83,7 +85,7 @@ function useStepGestures(
       firstClick.current = { step: last, value: lane.steps[last] ?? 0, time: press.timeStamp };
     const paint = ({ step, height }: typeof start) => {
       // The step that the pointer has just left keeps the level it was given.
-      onEdit(paintSteps(latest.current, guides, last + Math.sign(step - last), step, height));
+      onEdit(paintSteps(latest.current, latestGuides.current, last + Math.sign(step - last), step, height));
       setTouch({ step: (last = step), held: true });
     };
     paint(start);
@@ -101,11 +103,13 @@ function useStepGestures(
 
   function onHandlePress(press: PointerEvent) {
     const steps = press.currentTarget.previousElementSibling!;
-    const from = fractionIn(steps, press).x;
+    let from = { count, x: fractionIn(steps, press).x };
     beginDrag(press, {
+      // A sound that loads during the drag brings its own number of steps, which the drag goes on from.
+      reload: (at) => (from = { count: latest.current.stepCount, x: fractionIn(steps, at).x }),
       move({ event }) {
         const stepCount = clamp(
-          count + Math.round((fractionIn(steps, event).x - from) * Math.max(1, count)),
+          from.count + Math.round((fractionIn(steps, event).x - from.x) * Math.max(1, from.count)),
           1,
           MAX_STEPS,
         );
