@@ -3,7 +3,7 @@ import type { KeyboardEvent, PointerEvent } from 'react';
 import { create } from 'zustand';
 import { beginDrag, fractionIn, type Point } from '../controls/pointer';
 import { getSound, unplugCable, writeCables } from '../state';
-import { isCable, readSlots, type Slot } from '../sound/slots';
+import { isCable, readSlot, readSlots, type Slot } from '../sound/slots';
 import type { Tint } from '../theme/themes';
 import { leastBy, wrap } from '../util/numbers';
 import { type JackRef, jackName, PLATE, type PlacedJack } from './jacks';
@@ -83,19 +83,32 @@ export function pressGrip(press: PointerEvent<HTMLElement>, grip: Grip, jacks: r
   };
   const distance = (placed: Point, hand: Point) => Math.hypot(placed.x - hand.x, placed.y - hand.y);
   endDrag();
+  // What the hand holds on the sound shown now; nothing once a new sound has taken the lifted cable away.
+  let held: Grip | null = grip;
   beginDrag(press, {
     threshold: 2,
+    // A sound that loads during the drag may hold another cable in the slot, or none; the jacks it lights differ.
+    reload() {
+      if (held && 'cable' in held) {
+        const cable = readSlot(getSound().values, held.cable.slot);
+        held = isCable(cable) ? { ...held, cable } : null;
+      }
+      if (!useBay.getState().drag) return;
+      if (held) startDrag(held, jacks);
+      else endDrag();
+    },
     move({ event }) {
-      if (!useBay.getState().drag) startDrag(grip, jacks);
+      if (!held) return;
+      if (!useBay.getState().drag) startDrag(held, jacks);
       setBay({ hand: handAt(event) });
     },
     end(moved, event) {
       endDrag();
-      if (!moved || event.type === 'pointercancel') return;
+      if (!moved || !held || event.type === 'pointercancel') return;
       const hand = handAt(event);
       const nearest = leastBy(jacks, (placed) => distance(placed, hand));
-      if (nearest && distance(nearest, hand) <= DROP_RADIUS) drop(grip, nearest.jack);
-      else if ('cable' in grip) letFall(grip.cable, placeOf(jacks, fixedEnd(grip)), hand);
+      if (nearest && distance(nearest, hand) <= DROP_RADIUS) drop(held, nearest.jack);
+      else if ('cable' in held) letFall(held.cable, placeOf(jacks, fixedEnd(held)), hand);
     },
   });
 }

@@ -320,6 +320,45 @@ for (const [control, drag] of Object.entries(DRAGS_ACROSS_LOADS))
     }
   });
 
+test('a cable plug lifted before a preset loads and dropped after it moves the cable that the preset holds', async ({
+  editor,
+}) => {
+  const cable = (source: string, amount: number) => ({ mod: [{ slot: 1, source, target: 'cutoff A', amount }] });
+  editor.writePreset('User/Before.tavro', presetDocument({ name: 'Before', ...cable('velocity', 0.25) }));
+  editor.writePreset('User/After.tavro', presetDocument({ name: 'After', ...cable('key', 0.5) }));
+  await pickPreset(editor, 'Before');
+  await editor.page.keyboard.press('Escape');
+  await editor.page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'back' }).click();
+  await editor.page.locator('.backplate').waitFor();
+  await editor.settle();
+  let read: string | undefined;
+  editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+  await pickPreset(editor, 'After');
+  editor.lose = () => false;
+  const slot = async () => {
+    const plains = await editor.plains();
+    return ['Source', 'Target', 'Amount'].map((field) => plains[`mod1${field}`]);
+  };
+
+  const { mouse } = editor.page;
+  const plug = await centre(editor.button('Target plug of VEL to CUTOFF A'));
+  const fold = await centre(editor.button('FOLD input'));
+  await mouse.move(plug.x, plug.y);
+  await mouse.down();
+  await mouse.move((plug.x + fold.x) / 2, (plug.y + fold.y) / 2, { steps: 4 });
+  await editor.host.ask('message', { text: read! });
+  await expect.poll(() => shownName(editor)).toBe('After');
+  const loaded = await slot();
+  await mouse.move(fold.x, fold.y, { steps: 4 });
+  await mouse.up();
+  await editor.settle();
+
+  // The key's cable, not the velocity's, now reaches the fold.
+  expect([loaded, await slot()]).toEqual([near([12, 1, 0.5]), near([12, 3, 0.5])]);
+  await editor.button('Undo').click();
+  expect(await slot()).toEqual(near(loaded));
+});
+
 async function pickPreset(editor: Editor, name: string, folders = ['USER', 'User']) {
   await editor.page.locator('.preset-name').click();
   const dialog = editor.page.getByRole('dialog');
