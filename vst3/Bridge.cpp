@@ -113,6 +113,7 @@ bool Bridge::isAudioThread() const { return platform::currentThreadNumber() != m
 // and has that value or a newer one.
 void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
+    // What was announced before a load the host may still pass on as well, ahead of what comes after it.
     std::vector<std::pair<double, std::uint64_t>> earlier;
     if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
         earlier = std::move(found->second.earlier);
@@ -228,9 +229,11 @@ bool Bridge::loadState(const clap_istream_t& stream) {
 }
 
 // As with an announcement, the host may still pass on what it was told, whether the value was delivered already or
-// not. A value that a buffer brought already it has passed on, and what it sends after that is its own again.
+// not. A value that a buffer brought already it has passed on, and what it sends after that is its own again. What an
+// earlier load replaced stays stale from that load on.
 void Bridge::supersedeAnnouncedValues() {
     for (const auto& [id, announced] : announced_) {
+        if (announced.loadedOver) continue;
         supersedeEarlier(id, announced);
         if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     }
@@ -262,12 +265,18 @@ void Bridge::supersede(Superseded& superseded, float value) {
 void Bridge::loadFinished(bool loaded) {
     if (!loaded) {
         for (const auto& [id, announced] : announced_)
-            for (Stale& stale : superseded_[id].values) stale.since.clear();
+            if (!announced.loadedOver)
+                for (Stale& stale : superseded_[id].values) stale.since.clear();
         return;
     }
-    // The buffers that begin after the load are the ones that may still carry the host's copies.
+    // The buffers that begin after the load are the ones that may still carry the host's copies. The instrument's
+    // values show from here on, but the host still holds as many copies as before, and a value announced again comes
+    // after them.
     supersedeAnnouncedValues();
-    announced_.clear();
+    for (auto& [id, announced] : announced_) {
+        announced.delivered = true;
+        announced.loadedOver = true;
+    }
     outputEvents_.replaceAllReports();
 }
 

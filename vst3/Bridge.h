@@ -88,6 +88,9 @@ private:
         bool delivered;
         // Announced before it, since the host last could have been passing them on, each with its serial.
         std::vector<std::pair<double, std::uint64_t>> earlier;
+        // A load replaced it. It stays only for the copies that the host may still pass on, which the next value
+        // announced comes after.
+        bool loadedOver = false;
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
     // keep it, in one word. Then the serial of the last that the buffer under way brought, and of the last that the

@@ -150,6 +150,88 @@ TEST(Vst3LateHost, ALoadWinsOverAValueToldAgainWhoseOlderCopyCameFirst) {
     }
 }
 
+// A host that passes on every value it was told, in order, when a buffer comes for them.
+class QueueingHost {
+public:
+    explicit QueueingHost(Vst3Rig& rig) : rig_(rig) {}
+    void tell(double value) {
+        rig_.controller->setParamNormalized(kParamCutoffA, value);
+        held_.push_back(value);
+    }
+    void passOn(std::size_t count) {
+        for (; count > 0 && !held_.empty(); --count, held_.pop_front())
+            rig_.changes.add(kParamCutoffA, 0, held_.front());
+        play(rig_, 64);
+    }
+    void passOnAll() { passOn(held_.size()); }
+
+private:
+    Vst3Rig& rig_;
+    std::deque<double> held_;
+};
+
+// The user sets a value, another and the first again, then, after a load, the first once more, while the host holds
+// all four. The host passes the three from before the load on, the user sets another value, and the host stops. An
+// edit made while stopped lasts when the host, started again, passes on the copies that it still held.
+TEST(Vst3LateHost, ALoadKeepsCountOfTheCopiesThatTheHostStillHolds) {
+    constexpr double kLoaded = 0.625, kTold = 0.5, kWhileStopped = 0.75;
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "a load" : "no load");
+        Vst3Rig rig, reader, preset;
+        preset.controller->setParamNormalized(kParamCutoffA, kLoaded);
+        const std::string loaded = preset.saveState();
+        rig.activate(48000, 64);
+        play(rig, 64);
+        QueueingHost host(rig);
+        for (const double value : {kTold, 0.25, kTold}) host.tell(value);
+        if (load) {
+            ASSERT_TRUE(rig.loadState(loaded));
+        }
+        host.tell(kTold);
+        host.passOn(3);
+        host.tell(0.125);
+        EXPECT_EQ(rig.processor->setProcessing(false), kResultOk);
+        rig.controller->setParamNormalized(kParamCutoffA, kWhileStopped);
+        rig.host.loop->turn();
+        EXPECT_EQ(rig.processor->setProcessing(true), kResultOk);
+        host.passOnAll();
+        for (int buffer = 0; buffer < 3; ++buffer) play(rig, 64);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kWhileStopped, kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kWhileStopped, kSame);
+    }
+}
+
+// The same copies, but a second load comes before the host passed on the one told after the first: the second load
+// wins over it.
+TEST(Vst3LateHost, ASecondLoadWinsOverACopyToldAgainAfterTheFirst) {
+    constexpr double kFirstLoaded = 0.25, kSecondLoaded = 0.625, kTold = 0.75;
+    for (const bool firstLoad : {true, false}) {
+        SCOPED_TRACE(firstLoad ? "two loads" : "one load");
+        Vst3Rig rig, reader, preset;
+        std::vector<std::string> states;
+        for (const double value : {kFirstLoaded, kSecondLoaded}) {
+            preset.controller->setParamNormalized(kParamCutoffA, value);
+            states.push_back(preset.saveState());
+        }
+        rig.activate(48000, 64);
+        play(rig, 64);
+        QueueingHost host(rig);
+        for (const double value : {kTold, 0.5, kTold}) host.tell(value);
+        if (firstLoad) {
+            ASSERT_TRUE(rig.loadState(states[0]));
+        }
+        host.tell(kTold);
+        host.passOn(3);
+        ASSERT_TRUE(rig.loadState(states[1]));
+        host.passOnAll();
+        for (int buffer = 0; buffer < 3; ++buffer) play(rig, 64);
+        rig.host.loop->turn();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), kSecondLoaded, kSame);
+        EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), kSecondLoaded, kSame);
+    }
+}
+
 // A load stales what the host was told before it for as long as the host may still pass that on: not what a buffer
 // brought already, however many loads follow, each after an edit of its own. Then the host's automation, for the
 // processor alone, sets the first edit's value again: 20 buffers after one load, or well over a second after the edit.
