@@ -15,7 +15,7 @@ import type { PairIndex } from '../sound/lfo';
 import { nearSide } from '../sound/morph';
 import { isObject, isString, listOf, objectOf, oneOf, sameJson } from '../util/json';
 import { markUnsaved } from './identity';
-import { useSound } from './sound';
+import { getSound, soundLoads, useSound } from './sound';
 
 const SAMPLE_STATUSES = ['none', 'loaded', 'missing'] as const;
 
@@ -55,6 +55,10 @@ export function useLfoShape(lfo: PairIndex): LfoShape | null {
   return useAttachments(({ shapes }) => shapes[lfo === 0 ? 'lfo1' : 'lfo2'][side]);
 }
 
+/** The same, as held at this moment, for a listener that a render may not have caught up with. */
+export const lfoShapeNow = (lfo: PairIndex): LfoShape | null =>
+  useAttachments.getState().shapes[lfo === 0 ? 'lfo1' : 'lfo2'][nearSide(getSound().values.crossfader)];
+
 export function sendShapeEdit(lfo: PairIndex, shape: LfoShape, gesture: 'begin' | 'move' | 'end'): void {
   postJsonToPlugin('__lfoShapeEdit', {
     lfo: lfo + 1,
@@ -88,8 +92,17 @@ const readResult = (sent: unknown): LibraryResult | null =>
 
 const set = useAttachments.setState;
 
+/** The count of loaded sounds when the plug-in last sent the shapes. */
+let shapesSentAt = -1;
+/**
+ * Whether the plug-in has sent the shapes since the sound shown loaded. A sound that the page sends is not in them
+ * until the plug-in has answered it as well.
+ */
+export const shapesSentSinceLoad = () => shapesSentAt === soundLoads();
+
 export const attachmentCallbacks: Callbacks = {
   virelaSetLfoShapes(sent) {
+    shapesSentAt = soundLoads();
     const shapes = readLfoShapes(sent);
     if (!sameJson(shapes, useAttachments.getState().shapes)) set({ shapes });
   },

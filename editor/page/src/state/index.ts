@@ -4,10 +4,12 @@ export {
   deleteShape,
   type LibraryResult,
   listShapes,
+  lfoShapeNow,
   loadShape,
   renameShape,
   saveShape,
   sendShapeEdit,
+  shapesSentSinceLoad,
   useAttachments,
   useLfoShape,
 } from './attachments';
@@ -49,6 +51,7 @@ export {
   togglePick,
   useRatioGuides,
 } from './picks';
+export { isPatchUnanswered } from './patch';
 export { captureSide, relinkValue, useBothHeld, useMidpointSwitch, useSideUnsaved } from './sides';
 export { getSound, soundLoads, useChoice, useFader, usePlain, usePosition, useSound } from './sound';
 export { selectTuning, stepTuning, useTuning } from './tuning';

@@ -359,6 +359,123 @@ test('a cable plug lifted before a preset loads and dropped after it moves the c
   expect(await slot()).toEqual(near(loaded));
 });
 
+/** The points that the shape canvas draws for the shown LFO, as x and y. */
+const drawnPoints = ({ page }: Editor) =>
+  page.locator('.shape-canvas svg').evaluate((svg: SVGSVGElement) => {
+    const { width, height } = svg.viewBox.baseVal;
+    return [...svg.querySelectorAll('.shape-point')].map((dot) => [
+      Number(dot.getAttribute('cx')) / width,
+      1 - Number(dot.getAttribute('cy')) / height,
+    ]);
+  });
+
+/**
+ * A drag on the shape canvas that a preset loads in the middle of, at `x` across it: the pointer goes through the
+ * heights `ys` (the press, where the load comes, a move before the plug-in's answer to the preset, the end).
+ */
+interface ShapeDragAcrossLoad {
+  x: number;
+  ys: [press: number, loaded: number, waiting: number, end: number];
+  /** The point and the field of it that the drag moves. */
+  moves: [point: number, field: number];
+  /** The value at the end, from the values at the press, when the load came and right after it. */
+  after(start: number, dragged: number, loaded: number): number;
+}
+
+const SHAPE_DRAGS_ACROSS_LOADS: Record<string, ShapeDragAcrossLoad> = {
+  // The point follows the pointer.
+  'a point': { x: 0.5, ys: [0.4, 0.6, 0.55, 0.5], moves: [1, 1], after: () => 0.5 },
+  'the bend of a segment': {
+    x: 0.25,
+    ys: [0.2, 0.3, 0.35, 0.4],
+    moves: [0, 2],
+    after: (start, dragged, loaded) => loaded + dragged - start,
+  },
+};
+
+for (const [what, drag] of Object.entries(SHAPE_DRAGS_ACROSS_LOADS))
+  test(`a drag of ${what} on the shape canvas that goes on after a preset loaded during it edits the preset's shape`, async ({
+    editor,
+  }) => {
+    const shape = (name: string, points: number[][]) => ({ lfoShapes: { lfo1: { A: { drawn: true, name, points } } } });
+    const low = [
+      [0, 0, 0],
+      [0.5, 0.4, 0],
+      [1, 0, 0],
+    ];
+    const high = [
+      [0, 0.2, 0.5],
+      [0.5, 0.8, 0.3],
+      [1, 0.2, 0],
+    ];
+    editor.writePreset('User/Before.tavro', presetDocument({ name: 'Before', ...shape('LOW', low) }));
+    editor.writePreset('User/After.tavro', presetDocument({ name: 'After', ...shape('HIGH', high) }));
+    await pickPreset(editor, 'Before');
+    await editor.page.keyboard.press('Escape');
+    await editor.button('Draw LFO 1').click();
+    await editor.settle();
+    let read: string | undefined;
+    editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+    await pickPreset(editor, 'After');
+    editor.lose = () => false;
+    /** The plug-in's shape, once the canvas has been seen to draw its points. */
+    const agreed = async () => {
+      const { name, points } = JSON.parse((await editor.storedState()).lfoShapes).lfo1.A;
+      expect(await drawnPoints(editor)).toEqual(
+        near(
+          points.map(([x, y]: number[]) => [x, y]),
+          3,
+        ),
+      );
+      return { name, points };
+    };
+
+    const { mouse } = editor.page;
+    const box = (await editor.page.locator('.shape-canvas > div').boundingBox())!;
+    const at = (y: number) => [box.x + box.width * drag.x, box.y + box.height * (1 - y)] as const;
+    const [press, loadedAt, waitingAt, endAt] = drag.ys;
+    await mouse.move(...at(press));
+    await mouse.down();
+    await mouse.move(...at(loadedAt), { steps: 4 });
+    const dragged = await agreed();
+
+    // The preset's answer waits, as a busy plug-in's may: until it comes, the drag edits nothing.
+    editor.lose = (message) => (message.name === '__applyPatch' && editor.holdScripts(true), false);
+    await editor.host.ask('message', { text: read! });
+    await expect.poll(() => shownName(editor)).toBe('After');
+    editor.lose = () => false;
+    const sent = editor.sent.length;
+    await mouse.move(...at(waitingAt), { steps: 2 });
+    await editor.settle();
+    expect(editor.sent.slice(sent).filter(({ name }) => name === '__lfoShapeEdit')).toEqual([]);
+    editor.holdScripts(false);
+    await editor.settle();
+    const loaded = await agreed();
+
+    await mouse.move(...at(endAt), { steps: 3 });
+    const moved = await agreed();
+    await mouse.up();
+    await editor.settle();
+    const ended = await agreed();
+    const [point, field] = drag.moves;
+    const valueOf = (points: number[][]) => points[point]![field]!;
+    const expected = drag.after(valueOf(low), valueOf(dragged.points), valueOf(high));
+    const withValue = (points: number[][], value: number) =>
+      near(points.with(point, points[point]!.with(field, value)), 3);
+    expect({ dragged, loaded, moved, ended }).toEqual({
+      dragged: { name: 'LOW', points: withValue(low, valueOf(dragged.points)) },
+      loaded: { name: 'HIGH', points: near(high, 3) },
+      moved: ended,
+      ended: { name: 'HIGH', points: withValue(high, expected) },
+    });
+    expect(valueOf(dragged.points)).not.toBeCloseTo(valueOf(low), 2);
+    // The rest of the drag is an undo step of its own; the load before it is another.
+    for (const back of [loaded, dragged]) {
+      await editor.button('Undo').click();
+      expect(await agreed()).toEqual(back);
+    }
+  });
+
 async function pickPreset(editor: Editor, name: string, folders = ['USER', 'User']) {
   await editor.page.locator('.preset-name').click();
   const dialog = editor.page.getByRole('dialog');

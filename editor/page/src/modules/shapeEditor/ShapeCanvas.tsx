@@ -1,9 +1,9 @@
 import type { MouseEvent, PointerEvent } from 'react';
 import { linePath, useMeasuredSize } from '../../controls/drawing';
-import { beginDrag, fractionIn } from '../../controls/pointer';
+import { beginDrag, fractionIn, useLatest } from '../../controls/pointer';
 import { useGlide } from '../../controls/useGlide';
 import type { PairIndex } from '../../sound/lfo';
-import { useFeed, useSound } from '../../state';
+import { isPatchUnanswered, shapesSentSinceLoad, useFeed, useSound } from '../../state';
 import { tinted } from '../../theme/colours';
 import { range, wrap } from '../../util/numbers';
 import { lfoColour } from '../lfos/LfoWave';
@@ -26,6 +26,10 @@ export type Gesture = 'begin' | 'move' | 'end';
 export const PHASE_JUMP = 0.25;
 
 const COLUMNS_WITHOUT_GRID = 4;
+
+type Edit = (from: Points, index: number, begun: Place, place: Place, event: globalThis.PointerEvent) => Points;
+/** The index in the shape of a sound that loaded during a drag at which the drag goes on, or null for none. */
+type Regain = (loaded: Points, from: Points, index: number) => number | null;
 
 const onCanvas = ([x, y]: Place, { width, height }: CanvasSize) => [x * width, (1 - y) * height] as const;
 const outlinePath = (points: Points, size: CanvasSize) =>
@@ -50,11 +54,15 @@ interface ShapeCanvasProps {
   selected: number;
   grid: number;
   onSelect(index: number): void;
-  onEdit(points: Points, gesture: Gesture): void;
+  onEdit(points: Points, gesture: Gesture, name?: string): void;
+  /** The shape that the plug-in holds at this moment, which a drag's preview hides. */
+  heldShape(): { points: Points; name: string };
 }
 
-export function ShapeCanvas({ lfo, points, otherPoints, selected, grid, onSelect, onEdit }: ShapeCanvasProps) {
+export function ShapeCanvas(props: ShapeCanvasProps) {
+  const { lfo, points, otherPoints, selected, grid, onSelect, onEdit } = props;
   const [size, ref] = useMeasuredSize(213, 79);
+  const latest = useLatest(props);
   const otherLfo = lfo === 0 ? 1 : 0;
 
   // The frame takes the presses, so that points on the canvas's edge can be reached from outside.
@@ -69,22 +77,69 @@ export function ShapeCanvas({ lfo, points, otherPoints, selected, grid, onSelect
     const pressed = placeOf(frame, press);
     const gridFor = ({ altKey }: { altKey: boolean }) => (altKey ? 0 : grid);
 
-    function follow(start: Points, edit: (place: Place, event: globalThis.PointerEvent) => Points) {
-      let latest = start;
+    /**
+     * Follows the pointer with `edit`, which gives the points for a place from the points that the drag works on, the
+     * index it works at and the place where it began. A sound that loads during the drag ends that edit: once the page
+     * holds the new sound's shape, the rest of the drag is an edit of its own on that shape, at the index that `regain`
+     * gives there, as though it had begun where the pointer was when the sound loaded; or nothing where it gives none.
+     */
+    function follow(start: Points, index: number, edit: Edit, regain: Regain) {
+      let drag = { from: start, index, begun: pressed };
+      let latestPoints = start;
+      let editing = true;
+      let waiting = false;
+      let loadedAt = pressed;
+      let gesture: Gesture = 'move';
+      let name: string | undefined;
       onEdit(start, 'begin');
       beginDrag(press, {
-        move: ({ event }) => onEdit((latest = edit(placeOf(frame, event), event)), 'move'),
-        end: () => onEdit(latest, 'end'),
+        reload(at) {
+          editing = false;
+          waiting = true;
+          loadedAt = placeOf(frame, at);
+        },
+        move({ event }) {
+          const place = placeOf(frame, event);
+          if (waiting) {
+            if (!shapesSentSinceLoad() || isPatchUnanswered()) return;
+            waiting = false;
+            const held = latest.current.heldShape();
+            const regained = regain(held.points, drag.from, drag.index);
+            if (regained === null) return;
+            drag = { from: held.points, index: regained, begun: loadedAt };
+            name = held.name;
+            editing = true;
+            gesture = 'begin';
+            latest.current.onSelect(regained);
+          }
+          if (!editing) return;
+          latestPoints = edit(drag.from, drag.index, drag.begun, place, event);
+          latest.current.onEdit(latestPoints, gesture, name);
+          gesture = 'move';
+        },
+        end: () => editing && latest.current.onEdit(latestPoints, 'end', name),
       });
     }
 
     if (hitsHandle(points, selected, pressed, size))
-      return follow(points, (place) => bendSegment(points, selected, (place[1] - pressed[1]) * size.height));
+      return follow(
+        points,
+        selected,
+        (from, index, begun, place) => bendSegment(from, index, (place[1] - begun[1]) * size.height),
+        (loaded, _, index) => (index < loaded.length - 1 ? index : null),
+      );
     const hit = hitPoint(points, pressed, size);
     const taken = hit >= 0 ? { points, index: hit } : insertPoint(points, pressed, gridFor(press));
     if (!taken) return;
     onSelect(taken.index);
-    follow(taken.points, (place, event) => movePoint(taken.points, taken.index, place, gridFor(event)));
+    follow(
+      taken.points,
+      taken.index,
+      (from, index, _, place, event) => movePoint(from, index, place, gridFor(event)),
+      // The ends stay the ends; a point between them goes on as the new shape's point at its index, if that is one.
+      (loaded, from, index) =>
+        index === 0 ? 0 : index === from.length - 1 ? loaded.length - 1 : index < loaded.length - 1 ? index : null,
+    );
   }
 
   function onDoubleClick(event: MouseEvent) {

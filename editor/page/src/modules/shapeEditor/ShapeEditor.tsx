@@ -7,8 +7,18 @@ import { Word } from '../../controls/Word';
 import { LFO_PATTERNS, PAIR_MODES } from '../../params';
 import { editLfoShape } from '../../plate/faceplate';
 import { PAIR, type PairIndex } from '../../sound/lfo';
+import type { LfoShape } from '../../sound/attachments';
 import { checkShapePoints } from '../../sound/shapePoints';
-import { listShapes, sendShapeEdit, useChoice, useLfoShape, useSound } from '../../state';
+import {
+  getSound,
+  lfoShapeNow,
+  listShapes,
+  sendShapeEdit,
+  soundLoads,
+  useChoice,
+  useLfoShape,
+  useSound,
+} from '../../state';
 import { tinted } from '../../theme/colours';
 import { signed } from '../../util/numbers';
 import { lfoColour } from '../lfos/LfoWave';
@@ -23,9 +33,7 @@ const TABS = ['Draw', 'User'];
 const FIRST_GRID = 16;
 
 /** An LFO's stored points, drawn or not, or else its pattern as points. */
-function useShownShape(lfo: PairIndex) {
-  const shape = useLfoShape(lfo);
-  const pattern = useSound(({ lfos }) => lfos[lfo].pattern);
+function shownShape(shape: LfoShape | null, pattern: number) {
   const drawn = shape?.drawn ?? false;
   const name = shape?.drawn ? shape.name : '';
   return {
@@ -35,6 +43,12 @@ function useShownShape(lfo: PairIndex) {
     title: drawn ? name || 'drawn' : LFO_PATTERNS[pattern]!,
   };
 }
+
+const useShownShape = (lfo: PairIndex) =>
+  shownShape(
+    useLfoShape(lfo),
+    useSound(({ lfos }) => lfos[lfo].pattern),
+  );
 
 function Legend({ lfo }: { lfo: PairIndex }) {
   const tip = 'lfo.editor.weave';
@@ -91,15 +105,17 @@ interface BenchProps {
 function Bench({ lfo, grid, tab, onGrid, onTab }: BenchProps) {
   const shape = useShownShape(lfo);
   const other = useShownShape(lfo === 0 ? 1 : 0);
-  const [preview, setPreview] = useState<Points | null>(null);
+  // A drag's points are shown until it ends, or until a sound loads, which brings its own shape.
+  const loads = useSound(() => soundLoads());
+  const [preview, setPreview] = useState<{ points: Points; loads: number } | null>(null);
   const [selection, setSelection] = useState(0);
   const [start, setStart] = useState<string | null>(null);
   const [sheet, setSheet] = useState<'save' | 'rename' | null>(null);
-  const points = preview ?? shape.points;
+  const points = (preview?.loads === loads && preview.points) || shape.points;
   const selected = Math.min(selection, points.length - 1);
 
   const send = (edited: Points, gesture: Gesture, name = shape.name) => {
-    setPreview(gesture === 'end' ? null : edited);
+    setPreview(gesture === 'end' ? null : { points: edited, loads: soundLoads() });
     sendShapeEdit(lfo, { drawn: true, name, points: edited }, gesture);
   };
   const replace = (replacement: Points) => {
@@ -142,6 +158,7 @@ function Bench({ lfo, grid, tab, onGrid, onTab }: BenchProps) {
           otherPoints={other.points}
           onSelect={setSelection}
           onEdit={send}
+          heldShape={() => shownShape(lfoShapeNow(lfo), getSound().lfos[lfo].pattern)}
         />
         <div className="shape-tabs">
           <Segments label="Tab" tip="lfo.editor.tabs" options={TABS} chosen={tab} onChoose={onTab} />
