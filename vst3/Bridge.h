@@ -90,8 +90,8 @@ private:
         std::vector<std::pair<double, std::uint64_t>> earlier;
         // The newest of those announced before `earlier` that no longer fit in it; 0 for none.
         std::uint64_t forgottenThrough = 0;
-        // A load replaced it. It stays only for the copies that the host may still pass on, which the next value
-        // announced comes after.
+        // A load, or the instrument's own change, replaced it. It stays only for the copies that the host may still
+        // pass on, which the next value announced comes after.
         bool loadedOver = false;
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
@@ -135,6 +135,9 @@ private:
     bool collectUndelivered();
     // `asked`: by the instrument, whose news the host hears only with a flush or a buffer.
     void flushIfStopped(bool asked);
+    // False when the flush was put off.
+    bool flushOwnChanges(const OutputEvents::Receiver& receiver);
+    void yieldToInstrument(clap_id id);
     void leaveForNextBuffer(bool flushPutOff);
     bool flushBetweenBuffers();
     void noteValuesFlushed();
