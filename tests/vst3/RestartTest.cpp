@@ -155,7 +155,7 @@ TEST(ThreadsVst3Restart, NoFirstBufferGoesSilentAfterALongPauseWhileTheMainThrea
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kFrames, 48000};
         ASSERT_EQ(rig.processor->setupProcessing(setup), kResultOk);
         ASSERT_EQ(rig.component->setActive(true), kResultOk);
-        std::atomic<bool> done{false};
+        std::atomic<bool> done{false}, reactivate{false};
         std::atomic<int> silentFirst{0};
         std::thread audio([&] {
             std::vector<float> left(kFrames), right(kFrames);
@@ -168,8 +168,9 @@ TEST(ThreadsVst3Restart, NoFirstBufferGoesSilentAfterALongPauseWhileTheMainThrea
                     std::this_thread::sleep_for(std::chrono::microseconds(250'000 + round * 997 % 6'000));
                     rig.processor->setProcessing(true);
                 } else {
-                    EXPECT_EQ(rig.component->setActive(false), kResultOk);
-                    EXPECT_EQ(rig.component->setActive(true), kResultOk);
+                    // A host activates on its main thread, between two of its edits.
+                    reactivate.store(true);
+                    while (reactivate.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
                     std::this_thread::sleep_for(std::chrono::microseconds(2'000 + round * 997 % 20'000));
                     rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}}};
                 }
@@ -184,6 +185,11 @@ TEST(ThreadsVst3Restart, NoFirstBufferGoesSilentAfterALongPauseWhileTheMainThrea
             lastEdit = (edit % 64) / 64.0;
             rig.controller->setParamNormalized(kParamFoldBias, lastEdit);
             if (edit % 16 == 0) rig.host.loop->turn();
+            if (reactivate.load()) {
+                EXPECT_EQ(rig.component->setActive(false), kResultOk);
+                EXPECT_EQ(rig.component->setActive(true), kResultOk);
+                reactivate.store(false);
+            }
         }
         audio.join();
         EXPECT_EQ(silentFirst.load(), 0) << "of " << kTries;
