@@ -75,25 +75,9 @@ bool Bridge::isOlderCopy(Awaited& awaited, std::uint64_t announced) {
 }
 
 bool Bridge::isSuperseded(clap_id id, double normalized) const {
-    const auto value = static_cast<float>(normalized);
-    return std::ranges::any_of(superseded_[id].values,
-                               [&](const Stale& stale) {
-                                   return stale.value.load() == value && !lag_.haveHadBuffers(stale.since.load());
-                               }) ||
-           isAllSuperseded(id, value);
-}
-
-// The host passes values on in the order it announced them: once it has passed on one announced since, it has passed
-// on all that came before. Until then only the last value announced since is its own.
-bool Bridge::isAllSuperseded(clap_id id, float value) const {
-    const Superseded& superseded = superseded_[id];
-    if (lag_.haveHadBuffers(superseded.allSince.load())) return false;
-    const std::uint32_t through = superseded.allThrough.load();
-    const auto isSince = [&](std::uint32_t serial) { return static_cast<std::int32_t>(serial - through) > 0; };
-    if (const std::uint32_t passedOn = awaited_[id].passedOn.load(); passedOn != 0 && isSince(passedOn)) return false;
-    const std::uint64_t announced = awaited_[id].announced.load();
-    return !isSince(static_cast<std::uint32_t>(announced >> 32)) ||
-           static_cast<std::uint32_t>(announced) != std::bit_cast<std::uint32_t>(value);
+    return std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
+        return stale.value.load() == static_cast<float>(normalized) && !lag_.haveHadBuffers(stale.since.load());
+    });
 }
 
 // Until the instrument has taken a value that the host passed on, a save still brings it in.
@@ -135,15 +119,10 @@ void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
     // What was announced before a load the host may still pass on as well, ahead of what comes after it.
     std::vector<std::pair<double, std::uint64_t>> earlier;
-    std::uint64_t forgottenThrough = 0;
     if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
         earlier = std::move(found->second.earlier);
         earlier.emplace_back(found->second.value, found->second.serial);
-        forgottenThrough = found->second.forgottenThrough;
-        if (earlier.size() > kValuesKept) {
-            forgottenThrough = earlier.front().second;
-            earlier.erase(earlier.begin());
-        }
+        if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
     }
     const std::uint64_t serial = ++lastSerial_;
     const bool echo = outputEvents_.isEcho(id, normalized);
@@ -153,12 +132,14 @@ void Bridge::announceValue(clap_id id, double normalized) {
         outputEvents_.replaceReports(id);
     // Copies of this value that the host may still pass on from before come ahead of the new one.
     const auto value = static_cast<float>(normalized);
-    const bool staleCopy = isSuperseded(id, normalized);
+    const bool staleCopy = std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
+        return stale.value.load() == value && !lag_.haveHadBuffers(stale.since.load());
+    });
     const auto olderCopies = std::ranges::count_if(earlier, [&](const auto& older) {
         return static_cast<float>(older.first) == value && !isPassedOn(id, older.second);
     });
     const auto copiesAhead = std::max<std::uint32_t>(staleCopy ? 1 : 0, static_cast<std::uint32_t>(olderCopies));
-    announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier), forgottenThrough};
+    announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
     awaited_[id].copiesAhead.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(serial)) << 32 | copiesAhead);
     awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
@@ -195,7 +176,7 @@ void Bridge::deliverShownValues(Lock& lock) {
     if (!clap_.isStopped() && buffersCome) {
         for (const auto& [id, announced] : announced_) {
             if (!isAwaited(id, announced)) continue;
-            supersedeEarlier(id, announced, announced.serial - 1);
+            supersedeEarlier(id, announced);
             valuesForSave_[id].post(announced.value);
         }
         const std::uint64_t request = ++lastRequest_;
@@ -257,8 +238,8 @@ bool Bridge::loadState(const clap_istream_t& stream) {
 void Bridge::supersedeAnnouncedValues() {
     for (const auto& [id, announced] : announced_) {
         if (announced.loadedOver) continue;
-        supersedeEarlier(id, announced, announced.serial);
-        if (!isPassedOn(id, announced.serial)) supersede(id, static_cast<float>(announced.value), announced.serial);
+        supersedeEarlier(id, announced);
+        if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     }
 }
 
@@ -270,38 +251,26 @@ bool Bridge::isPassedOn(clap_id id, std::uint64_t serial) const {
 }
 
 // What a load superseded stays so until the host is long past sending it, counted from when the value was marked,
-// whatever later loads mark, and in buffers even once they stopped: a host may hold what it queued across a stop. When
-// more are stale than are kept, the oldest value gives way, and every value up to `throughSerial` stales. Its moment is
-// written before it, and read after it.
-void Bridge::supersede(clap_id id, float value, std::uint64_t throughSerial) {
-    auto& values = superseded_[id].values;
+// whatever later loads mark, and in buffers even once they stopped: a host may hold what it queued across a stop. The
+// oldest value gives way. Its moment is written before it, and read after it.
+void Bridge::supersede(Superseded& superseded, float value) {
+    auto& values = superseded.values;
     auto slot = std::ranges::find_if(values, [&](const Stale& stale) { return stale.value.load() == value; });
     if (slot == values.end())
         slot = std::ranges::find_if(values, [&](const Stale& stale) {
             return std::isnan(stale.value.load()) || lag_.haveHadBuffers(stale.since.load());
         });
-    if (slot == values.end()) {
-        supersedeAll(id, throughSerial);
+    if (slot == values.end())
         slot = std::ranges::min_element(values, {}, [](const Stale& stale) { return stale.since.load().ticks; });
-    }
     slot->since.store(lag_.now());
     slot->value.store(value);
 }
 
-// Later markings cover newer serials, and last longer. The serial is written before the moment, and read after it.
-void Bridge::supersedeAll(clap_id id, std::uint64_t throughSerial) {
-    Superseded& superseded = superseded_[id];
-    superseded.allThrough.store(static_cast<std::uint32_t>(throughSerial));
-    superseded.allSince.store(lag_.now());
-}
-
 void Bridge::loadFinished(bool loaded) {
     if (!loaded) {
-        for (const auto& [id, announced] : announced_) {
-            if (announced.loadedOver) continue;
-            for (Stale& stale : superseded_[id].values) stale.since.clear();
-            superseded_[id].allSince.clear();
-        }
+        for (const auto& [id, announced] : announced_)
+            if (!announced.loadedOver)
+                for (Stale& stale : superseded_[id].values) stale.since.clear();
         return;
     }
     // The buffers that begin after the load are the ones that may still carry the host's copies. The instrument's
@@ -404,8 +373,8 @@ void Bridge::yieldToInstrument(clap_id id) {
     const auto found = announced_.find(id);
     if (found == announced_.end() || !isAwaited(id, found->second)) return;
     Announced& announced = found->second;
-    supersedeEarlier(id, announced, announced.serial);
-    if (!isPassedOn(id, announced.serial)) supersede(id, static_cast<float>(announced.value), announced.serial);
+    supersedeEarlier(id, announced);
+    if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     announced.delivered = true;
     announced.loadedOver = true;
     valuesForSave_[id].drop();
@@ -434,7 +403,7 @@ bool Bridge::flushBetweenBuffers() {
 void Bridge::noteValuesFlushed() {
     for (MarkedValue<double>& value : valuesForSave_) value.drop();
     for (const auto& [id, announced] : announced_)
-        if (isAwaited(id, announced)) supersedeEarlier(id, announced, announced.serial - 1);
+        if (isAwaited(id, announced)) supersedeEarlier(id, announced);
     const std::uint64_t flush = flushesMade_.load() + 1;
     const clap_input_events_t& list = flushEvents_.list();
     for (std::uint32_t index = 0; index < list.size(&list); ++index) {
@@ -458,10 +427,9 @@ void Bridge::markDelivered(std::uint64_t upToSerial) {
 // A value is about to be brought in. The host may still pass on what it was told before, which is older than that, as
 // after a load, and may do so in any buffer from here on: even in one that comes before the save's own has returned.
 // What a buffer brought already the host has passed on, and what it sends after that is its own again.
-void Bridge::supersedeEarlier(clap_id id, const Announced& announced, std::uint64_t throughSerial) {
+void Bridge::supersedeEarlier(clap_id id, const Announced& announced) {
     for (const auto& [value, serial] : announced.earlier)
-        if (!isPassedOn(id, serial)) supersede(id, static_cast<float>(value), throughSerial);
-    if (announced.forgottenThrough != 0 && !isPassedOn(id, announced.forgottenThrough)) supersedeAll(id, throughSerial);
+        if (!isPassedOn(id, serial)) supersede(superseded_[id], static_cast<float>(value));
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {

@@ -88,8 +88,6 @@ private:
         bool delivered;
         // Announced before it, since the host last could have been passing them on, each with its serial.
         std::vector<std::pair<double, std::uint64_t>> earlier;
-        // The newest of those announced before `earlier` that no longer fit in it; 0 for none.
-        std::uint64_t forgottenThrough = 0;
         // A load, or the instrument's own change, replaced it. It stays only for the copies that the host may still
         // pass on, which the next value announced comes after.
         bool loadedOver = false;
@@ -108,12 +106,8 @@ private:
         Shared<float> value;
         SharedMoment since;
     };
-    // More values may still come from before than are kept: then all of them are stale but the last one announced
-    // since, until the host has passed on one announced since, or has had its buffers to pass them all on.
     struct Superseded {
         std::array<Stale, kValuesKept> values;
-        SharedMoment allSince;
-        Shared<std::uint32_t> allThrough;  // the low half of the newest serial that it covers
     };
 
     bool isSuperseded(clap_id id, double normalized) const;
@@ -127,9 +121,7 @@ private:
     bool waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const;
     void supersedeAnnouncedValues();
     void loadFinished(bool loaded);
-    void supersede(clap_id id, float value, std::uint64_t throughSerial);
-    void supersedeAll(clap_id id, std::uint64_t throughSerial);
-    bool isAllSuperseded(clap_id id, float value) const;
+    void supersede(Superseded& superseded, float value);
     // Neither delivered nor brought by a buffer yet.
     bool isAwaited(clap_id id, const Announced& announced) const;
     bool collectUndelivered();
@@ -142,8 +134,7 @@ private:
     bool flushBetweenBuffers();
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
-    // What the host may still pass on from before `announced`, and up to `throughSerial`, stales.
-    void supersedeEarlier(clap_id id, const Announced& announced, std::uint64_t throughSerial);
+    void supersedeEarlier(clap_id id, const Announced& announced);
     // A buffer brought this value, or one announced after it, already.
     bool isPassedOn(clap_id id, std::uint64_t serial) const;
 

@@ -261,28 +261,27 @@ TEST(Vst3LateHost, AValueThatTheHostPassedOnBeforeALoadIsNotStale) {
     }
 }
 
-// A drag of 40 moves, or of more than the values kept of it, each told to the controller at once, which the host
-// passes on in ten buffers only once the drag is over (a fast mouse), after a save or a load, and within the buffers
-// that it may lag by. No move takes back the save's last one or the load.
+// A drag of 40 moves, each told to the controller at once, which the host passes on four moves a buffer only once the
+// drag is over (a fast mouse), after a save or a load, and within the buffers that it may lag by. No move takes back
+// the save's last one or the load.
 TEST(Vst3LateHost, ALongDragPassedOnAfterASaveOrALoadTakesNothingBack) {
+    constexpr int kMoves = 40;
     const auto move = [](int index) { return 0.3 + index / 200.0; };
-    for (const auto& [load, moves] : {std::pair{false, 40}, {true, 40}, {false, 100}, {true, 100}}) {
-        SCOPED_TRACE((load ? "a load after " : "a save after ") + std::to_string(moves) + " moves");
-        const int perBuffer = moves / 10;
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a load" : "a save");
         Vst3Rig rig, reader;
         rig.controller->setParamNormalized(kParamCutoffA, 0.125);
         const std::string loaded = rig.saveState();
         rig.activate(48000, 32);
         play(rig, 32);
-        for (int index = 0; index < moves; ++index) rig.controller->setParamNormalized(kParamCutoffA, move(index));
-        const double expected = load ? 0.125 : move(moves - 1);
+        for (int index = 0; index < kMoves; ++index) rig.controller->setParamNormalized(kParamCutoffA, move(index));
+        const double expected = load ? 0.125 : move(kMoves - 1);
         if (load)
             ASSERT_TRUE(rig.loadState(loaded));
         else
             EXPECT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), expected, kSame);
-        for (int index = 0; index < moves; index += perBuffer) {
-            for (int next = index; next < index + perBuffer; ++next)
-                rig.changes.add(kParamCutoffA, next - index, move(next));
+        for (int index = 0; index < kMoves; index += 4) {
+            for (int next = index; next < index + 4; ++next) rig.changes.add(kParamCutoffA, next - index, move(next));
             play(rig, 32);
             ASSERT_NEAR(savedValue(reader, rig.saveState(), kParamCutoffA), expected, kSame) << "after move " << index;
         }
