@@ -1,5 +1,5 @@
 // Parameter values that the plug-in reports: after a load, from host automation, and the fader as a lane moves it.
-import { heldWire, recordWire } from '../bridge';
+import { heldWire, isSentAfterStep, recordWire } from '../bridge';
 import {
   asPosition,
   asWire,
@@ -71,7 +71,8 @@ function moveFaderNextFrame(position: Position) {
 
 export function receiveParam(name: unknown, value: unknown): void {
   const key = isString(name) ? paramForKey(name)?.wire : undefined;
-  if (!key || !isNumber(value)) return;
+  // An edit made after an Undo or Redo lands after it, so what the step's answer says of that value is already old.
+  if (!key || !isNumber(value) || isSentAfterStep(key)) return;
   const wire = asWire(value);
   recordWire(key, wire);
 

@@ -1,11 +1,19 @@
 // Takes over the view state that the plug-in sends when the editor opens and after every load, undo and redo.
-import { holdAroundEdit, postToPlugin } from '../bridge';
-import { asPosition, type Writes } from '../params';
+import { holdAroundEdit, postToPlugin, takeHistoryStepAnswer } from '../bridge';
+import {
+  asPosition,
+  isControlKey,
+  type ParamKey,
+  type Position,
+  type Wire,
+  wireToControl,
+  type Writes,
+} from '../params';
 import { INIT_STATE } from '../preset/init';
 import { allocateModCables } from '../sound/folding';
 import { readLane } from '../sound/lane';
-import { type Lfo, pairOf, readLfoFields } from '../sound/lfo';
-import { soundAt } from '../sound/morph';
+import { type Lfo, LFO_FIELD_BY_KEY, pairOf, readLfoFields, wireToLfoField } from '../sound/lfo';
+import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
 import { storedDegrees, UNISON_ONLY } from '../sound/scale';
 import { isCable, readSlots, sameRoute, slotWrites } from '../sound/slots';
 import {
@@ -62,9 +70,35 @@ function restoredSides(stored: JsonObject, copies: SideCopies, { lfos, lanes }: 
   return folding.ok ? folding.sides : sides;
 }
 
-function restoreSound(stored: JsonObject) {
+/** The fields of an LFO that the page sent after an Undo or Redo. */
+function lfoFieldsSent(sent: ReadonlyMap<ParamKey, Wire>, index: number): Partial<Lfo> {
+  const fields: Partial<Record<keyof Lfo, number>> = {};
+  for (const [key, wire] of sent) {
+    const { lfo, field } = LFO_FIELD_BY_KEY.get(key) ?? {};
+    if (lfo === index && field) fields[field] = wireToLfoField(field, wire);
+  }
+  return fields as Partial<Lfo>;
+}
+
+/** Lays the values that the page sent after an Undo or Redo onto the sides that the step brought, as the plug-in did. */
+function withEditsAfterStep(sides: Sides, sent: ReadonlyMap<ParamKey, Wire>, lfos: Sound['lfos'], fader: Position) {
+  const writes: Writes = {};
+  let written = sides;
+  for (const [key, wire] of sent) {
+    const { lfo, field } = LFO_FIELD_BY_KEY.get(key) ?? {};
+    if (lfo !== undefined && field)
+      written = morphWriteLfo(written, lfo, lfos[lfo], { [field]: wireToLfoField(field, wire) }, fader);
+    else if (isControlKey(key) && key !== 'crossfader') writes[key] = wireToControl(key, wire);
+  }
+  return morphWrite(written, writes, fader);
+}
+
+function restoreSound(stored: JsonObject, sentAfterStep: ReadonlyMap<ParamKey, Wire>) {
   const before = withHeldValues(getSound());
-  const lfos = pairOf((i) => restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]));
+  const lfos = pairOf((i) => ({
+    ...restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]),
+    ...lfoFieldsSent(sentAfterStep, i),
+  }));
   const lanes = pairOf((i) => {
     const lane = i === 0 ? stored.ratioSeq : stored.seqLane1;
     return isObject(lane) ? readLane(before.lanes[i], lane) : before.lanes[i];
@@ -79,7 +113,7 @@ function restoreSound(stored: JsonObject) {
     values: { ...before.values, ...restoredLocks(stored) },
     lfos,
     lanes,
-    sides: restoredSides(stored, copies, { lfos, lanes }),
+    sides: withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes }), sentAfterStep, lfos, fader),
     ratioLocked: flagOf(stored.ratioLocked) ?? before.ratioLocked,
     picks: degrees.length > 0 ? degrees : UNISON_ONLY,
     glideMode: oneOf(stored.glideMode, ['step', 'smooth'] as const) ?? before.glideMode,
@@ -128,12 +162,14 @@ function startFresh() {
 
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
+  // Edits sent after an Undo or Redo land after it: the sound differs from the one that the step brought back.
+  const sentAfterStep = takeHistoryStepAnswer();
   const stored = objectOf(parseJson(text));
   noteSoundLoaded();
   if (Object.keys(stored).length === 0) {
     startFresh();
   } else {
-    restoreSound(stored);
+    restoreSound(stored, sentAfterStep);
     restoreView(stored);
     const mentioned = SIDE_LETTERS.filter(
       (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
@@ -143,7 +179,7 @@ export function receiveUiState(text: unknown): void {
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,
     location: cleanText(stored.presetLocation, 512) ?? null,
-    modified: stored.presetModified === true,
+    modified: stored.presetModified === true || sentAfterStep.size > 0,
   });
   noteStateReceived(text);
   scheduleUiState();

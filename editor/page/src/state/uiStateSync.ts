@@ -1,6 +1,13 @@
 // Sends the view state to the plug-in shortly after it changes, and at once wherever an undo step begins or ends.
 import { shallow } from 'zustand/shallow';
-import { endStepRun, postJsonToPlugin, postToPlugin, setFlushHook } from '../bridge';
+import {
+  endStepRun,
+  hasPluginBridge,
+  noteHistoryStepSent,
+  postJsonToPlugin,
+  postToPlugin,
+  setFlushHook,
+} from '../bridge';
 import { uiStateOf, type ViewContext } from '../sound/uiState';
 import { isStateReceived } from './handshake';
 import { currentIdentity, useIdentity } from './identity';
@@ -85,6 +92,9 @@ export function syncUiState(): void {
 function stepHistory(command: '__undo' | '__redo') {
   endStepRun();
   flushUiState();
+  // A step on offer is answered with the whole state; one that is not is refused with the history's state alone.
+  const { canUndo, canRedo } = useView.getState();
+  if (hasPluginBridge() && (command === '__undo' ? canUndo : canRedo)) noteHistoryStepSent();
   postToPlugin(command, 1);
 }
 

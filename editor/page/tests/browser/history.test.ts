@@ -696,6 +696,32 @@ test("Undo before a preset's answer comes takes back the switch clicked on the p
   await expectUndoneThrough(editor, [start, fresh]);
 });
 
+/** Edits made after an Undo that the plug-in has not answered yet, while the sound's own answer is late too. */
+const EDITS_AFTER_AN_UNDO: [how: string, edit: (editor: Editor) => Promise<unknown>][] = [
+  ['a drag on Fold', (editor) => editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 })],
+  ['an arrow key on Fold', (editor) => keys(slider(editor, 'Fold').first(), [['keydown', 'ArrowUp']])],
+  ['a click on the Mono word', ({ page }) => page.locator('[data-tip="voice.mono"]').first().click()],
+];
+
+for (const [how, edit] of EDITS_AFTER_AN_UNDO)
+  test(`${how} after an Undo pressed before a preset's answer comes shows what plays, as a step of its own`, async ({
+    editor,
+  }) => {
+    const fresh = await readout(editor);
+    await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 });
+    await expect.poll(() => offered(editor)).toEqual([true, false]);
+    const start = await readout(editor);
+    const answer = await loadSlowly(editor);
+    await editor.button('Undo').click();
+    await edit(editor);
+    await answer();
+    const edited = await readout(editor);
+    expect(edited).not.toEqual(start);
+    expect(await shownName(editor)).toMatch(/\*$/);
+    await expectReopenedToShow(editor, edited);
+    await expectUndoneThrough(editor, [start, fresh]);
+  });
+
 async function pressInit(editor: Editor) {
   await editor.page.locator('.preset-name').click();
   await editor.button('Init').click();
