@@ -76,6 +76,8 @@ std::string snapshotSeqScript(std::uint64_t generationA, std::uint64_t generatio
     return callScript("virelaSetSnapshotSeq", std::to_string(generationA) + ',' + std::to_string(generationB));
 }
 
+std::string historyStepDoneScript() { return callScript("virelaHistoryStepDone", ""); }
+
 std::string undoStateScript(bool canUndo, bool canRedo) {
     return "window.virelaSetUndoState&&window.virelaSetUndoState(" + scriptBool(canUndo) + ',' + scriptBool(canRedo) +
            ')';

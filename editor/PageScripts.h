@@ -26,6 +26,8 @@ std::string snapshotTakenScript(int side);
 
 std::string snapshotSeqScript(std::uint64_t generationA, std::uint64_t generationB);
 std::string undoStateScript(bool canUndo, bool canRedo);
+// Tells the page that an Undo or Redo has been dealt with, taken or not: what the plug-in sends next follows the step.
+std::string historyStepDoneScript();
 std::string mtsStatusScript(bool connected);
 std::string tuningScript(const TuningInfo& tuning, TuningLabels labels);
 std::string degreesScript(const SelectedRatios& degrees);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/Saturate.h"
+#include "editor/PageScripts.h"
 #include "plugin/PluginCore.h"
 #include "plugin/commands/ChangeWatch.h"
 #include "plugin/commands/SettingCommands.h"
@@ -34,6 +35,8 @@ void ParamCommands::onParamOrCommand(std::string_view name, double value) {
         greetPage();
     } else if (name == "__undo" || name == "__redo") {
         undo.undoRedo(name == "__undo" ? UndoHistory::Step::Undo : UndoHistory::Step::Redo);
+        // Answered even when there was nothing to step to, so that the page never waits for the step for good.
+        pushes_.runScript(historyStepDoneScript());
     } else if (name.starts_with("__")) {
         const UndoableCommandScope scope(undo, true);
         runCommand(name, value);

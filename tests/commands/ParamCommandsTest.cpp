@@ -55,6 +55,22 @@ TEST(PageEdits, AGestureIsOneHostGestureAndOneUndoStep) {
     EXPECT_EQ(rig.value(kParamFold), 1.0);
 }
 
+// The page holds back the plug-in's reports of what it sent after a step until the step's end arrives.
+TEST(PageEdits, EveryUndoAndRedoEndsItsAnswerWithTheStepsEndTakenOrNot) {
+    PageRig rig;
+    rig.say("__hold", 1);
+    rig.say("fold", 0.5);
+    rig.say("__hold", 0);
+    for (const char* step : {"__undo", "__undo", "__redo", "__redo"}) {
+        rig.screen().takeScripts();
+        rig.post(pageMessage(step, 1));
+        const std::vector<std::string> scripts = rig.screen().takeScripts();
+        ASSERT_FALSE(scripts.empty()) << step;
+        EXPECT_TRUE(contains(scripts.back(), "virelaHistoryStepDone()")) << step;
+        EXPECT_FALSE(contains(joined({scripts.begin(), scripts.end() - 1}), "virelaHistoryStepDone")) << step;
+    }
+}
+
 TEST(PageEdits, AGestureThatComesBackLeavesNoStepUnlessItHoldsACommandThatChanges) {
     const struct {
         const char* name;

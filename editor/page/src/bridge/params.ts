@@ -8,29 +8,46 @@ const lastWires = new Map<ParamKey, Wire>();
 
 const sameWire = (a: Wire, b: Wire | undefined) => b !== undefined && Math.abs(a - b) < SMALLEST_CHANGE;
 
-/** Undo and Redo steps that the plug-in has not answered yet. */
-let stepsUnanswered = 0;
+/** What the page sent after an Undo or Redo: the plug-in takes it after the step, so it outlasts what the step brings. */
+export interface SentAfterStep {
+  readonly values: Map<ParamKey, Wire>;
+  /** The commands of settings, such as a lane's or an LFO's switch, by name. */
+  readonly settings: Map<string, unknown>;
+}
 
 /**
- * The values that the page sent while an Undo or Redo waited for its answer. The plug-in takes them after the step,
- * so they outlast what the step's answer reports of them.
+ * One record for each Undo or Redo that the plug-in has not answered yet, oldest first. Each holds what was sent
+ * after its step, so the oldest holds everything that a report from the plug-in can be older than.
  */
-const sentAfterStep = new Map<ParamKey, Wire>();
+const unansweredSteps: SentAfterStep[] = [];
+
+const NOTHING_SENT: SentAfterStep = { values: new Map(), settings: new Map() };
 
 export function noteHistoryStepSent(): void {
-  stepsUnanswered++;
+  unansweredSteps.push({ values: new Map(), settings: new Map() });
 }
 
-/** Takes the answer to the oldest step. Returns the values that the page sent after that step, newest last. */
-export function takeHistoryStepAnswer(): ReadonlyMap<ParamKey, Wire> {
-  if (stepsUnanswered === 0) return new Map();
-  const sent = new Map(sentAfterStep);
-  if (--stepsUnanswered === 0) sentAfterStep.clear();
-  return sent;
+/** The plug-in has dealt with the oldest step; what it sends from now on follows that step. */
+export function noteHistoryStepDone(): void {
+  unansweredSteps.shift();
 }
+
+/**
+ * What the page sent after the oldest step still unanswered, newest last. The plug-in took all of it after whatever
+ * it sends until that step is done.
+ */
+export const sentAfterOldestStep = (): SentAfterStep => unansweredSteps[0] ?? NOTHING_SENT;
 
 /** Whether a report of this value is older than what the page sent since. */
-export const isSentAfterStep = (key: ParamKey) => sentAfterStep.has(key);
+export const isSentAfterStep = (key: ParamKey) => sentAfterOldestStep().values.has(key);
+
+/** Notes a setting sent as a command, which a step's answer may still report as it was. */
+export function noteSettingSent(name: string, value: unknown): void {
+  for (const { settings } of unansweredSteps) {
+    settings.delete(name);
+    settings.set(name, value);
+  }
+}
 
 export function recordWire(key: ParamKey, wire: Wire): void {
   lastWires.set(key, wire);
@@ -45,6 +62,9 @@ export function sendParamToPlugin(key: ParamKey, wire: Wire, shown?: Wire): void
   const morphed = shown !== undefined && held !== undefined && !sameWire(shown, held);
   if (sameWire(wire, morphed ? shown : held)) return;
   recordWire(key, wire);
-  if (stepsUnanswered > 0) sentAfterStep.set(key, wire);
+  for (const { values } of unansweredSteps) {
+    values.delete(key);
+    values.set(key, wire);
+  }
   postToPlugin(key, wire);
 }

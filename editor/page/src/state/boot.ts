@@ -1,4 +1,11 @@
-import { installCallbacks, passKeysToHost, postToPlugin, watchGestures, watchTextFocus } from '../bridge';
+import {
+  installCallbacks,
+  noteHistoryStepDone,
+  passKeysToHost,
+  postToPlugin,
+  watchGestures,
+  watchTextFocus,
+} from '../bridge';
 import { attachmentCallbacks } from './attachments';
 import { trackCables } from './cables';
 import { feedCallbacks } from './feed';
@@ -35,6 +42,7 @@ export function boot(): void {
     virelaSetSnapshotSide: receiveSide,
     virelaSetSnapshotParam: receiveSideParam,
     virelaSnapshotTaken: receiveSideTaken,
+    virelaHistoryStepDone: noteHistoryStepDone,
     virelaSetUndoState: (canUndo, canRedo) =>
       useView.setState({ canUndo: Boolean(canUndo), canRedo: Boolean(canRedo) }),
     virelaTuningFileList: receiveTuningFiles,

@@ -3,6 +3,7 @@ import {
   endStepRun,
   hasPluginBridge,
   holdApart,
+  noteSettingSent,
   type NumberCommand,
   postJsonToPlugin,
   postToPlugin,
@@ -48,6 +49,7 @@ export const isPatchUnanswered = () => unanswered.length > 0;
  */
 export function sendSetting(...[name, value]: Setting): void {
   if (!isStateReceived()) return;
+  noteSettingSent(name, value);
   if (typeof value === 'number') postToPlugin(name as NumberCommand, value);
   else postJsonToPlugin(name as ListCommand, value);
 }

@@ -1,5 +1,5 @@
 // Takes over the view state that the plug-in sends when the editor opens and after every load, undo and redo.
-import { holdAroundEdit, postToPlugin, takeHistoryStepAnswer } from '../bridge';
+import { holdAroundEdit, postToPlugin, type SentAfterStep, sentAfterOldestStep } from '../bridge';
 import {
   asPosition,
   isControlKey,
@@ -11,9 +11,9 @@ import {
 } from '../params';
 import { INIT_STATE } from '../preset/init';
 import { allocateModCables } from '../sound/folding';
-import { readLane } from '../sound/lane';
-import { type Lfo, LFO_FIELD_BY_KEY, pairOf, readLfoFields, wireToLfoField } from '../sound/lfo';
-import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
+import { type Lane, readLane } from '../sound/lane';
+import { type Lfo, LFO_FIELD_BY_KEY, PAIR, type PairIndex, pairOf, readLfoFields, wireToLfoField } from '../sound/lfo';
+import { morphWrite, morphWriteLane, morphWriteLfo, soundAt } from '../sound/morph';
 import { storedDegrees, UNISON_ONLY } from '../sound/scale';
 import { isCable, readSlots, sameRoute, slotWrites } from '../sound/slots';
 import {
@@ -93,27 +93,63 @@ function withEditsAfterStep(sides: Sides, sent: ReadonlyMap<ParamKey, Wire>, lfo
   return morphWrite(written, writes, fader);
 }
 
-function restoreSound(stored: JsonObject, sentAfterStep: ReadonlyMap<ParamKey, Wire>) {
+/** The members of a lane that each of its commands sets, by the command's name without the lane's number. */
+const LANE_MEMBERS_BY_COMMAND: Record<string, readonly (keyof Lane)[]> = {
+  __seqEnabled: ['enabled'],
+  __seqSteps: ['steps', 'stepCount'],
+  __seqTies: ['ties'],
+  __seqRunMode: ['runMode'],
+  __seqFreeRate: ['freeRate'],
+  __seqSyncDiv: ['syncDiv'],
+  __seqTriggerKey: ['triggerKey'],
+  __seqDelay: ['delayDiv'],
+  __seqDelayMul: ['delayMul'],
+  __seqTarget: ['target'],
+  __seqRatioMode: ['mode'],
+  __seqRankEncoded: ['rankEncoded'],
+  __seqAbsDegrees: ['absDegrees'],
+};
+
+/** The lane as the page shows it in the members that the page set after an Undo or Redo, else as the step brought it. */
+function laneWithSettingsSent(index: PairIndex, brought: Lane, shown: Lane, settings: SentAfterStep['settings']): Lane {
+  const lane: Record<string, unknown> = { ...brought };
+  for (const name of settings.keys()) {
+    const [, command, digit] = /^(__seq[A-Za-z]+)(?:_(\d))?$/.exec(name) ?? [];
+    const members = command ? LANE_MEMBERS_BY_COMMAND[command] : undefined;
+    // The ratio lane's own settings carry no number.
+    if (!members || Number(digit ?? 0) !== index) continue;
+    for (const member of members) lane[member] = shown[member];
+  }
+  return lane as unknown as Lane;
+}
+
+function restoreSound(stored: JsonObject, { values: valuesSent, settings }: SentAfterStep) {
   const before = withHeldValues(getSound());
   const lfos = pairOf((i) => ({
     ...restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]),
-    ...lfoFieldsSent(sentAfterStep, i),
+    ...lfoFieldsSent(valuesSent, i),
+    ...(settings.has(`__lfo${i + 1}Enabled`) && { enabled: before.lfos[i].enabled }),
   }));
-  const lanes = pairOf((i) => {
+  const brought = pairOf((i) => {
     const lane = i === 0 ? stored.ratioSeq : stored.seqLane1;
     return isObject(lane) ? readLane(before.lanes[i], lane) : before.lanes[i];
   });
+  const lanes = pairOf((i) => laneWithSettingsSent(i, brought[i], before.lanes[i], settings));
   const copies = mapSides((letter) => {
     const copy = stored[`snapshot${letter}Dsp`];
     return isObject(copy) ? copy : null;
   });
   const degrees = storedDegrees(stored.selectedDegrees);
   const fader = takeReportedFader() ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader));
+  const sides = PAIR.reduce(
+    (written, i) => morphWriteLane(written, i, brought[i], lanes[i], fader),
+    withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes: brought }), valuesSent, lfos, fader),
+  );
   const sound: Sound = {
     values: { ...before.values, ...restoredLocks(stored) },
     lfos,
     lanes,
-    sides: withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes }), sentAfterStep, lfos, fader),
+    sides,
     ratioLocked: flagOf(stored.ratioLocked) ?? before.ratioLocked,
     picks: degrees.length > 0 ? degrees : UNISON_ONLY,
     glideMode: oneOf(stored.glideMode, ['step', 'smooth'] as const) ?? before.glideMode,
@@ -163,7 +199,7 @@ function startFresh() {
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
   // Edits sent after an Undo or Redo land after it: the sound differs from the one that the step brought back.
-  const sentAfterStep = takeHistoryStepAnswer();
+  const sentAfterStep = sentAfterOldestStep();
   const stored = objectOf(parseJson(text));
   noteSoundLoaded();
   if (Object.keys(stored).length === 0) {
@@ -179,7 +215,7 @@ export function receiveUiState(text: unknown): void {
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,
     location: cleanText(stored.presetLocation, 512) ?? null,
-    modified: stored.presetModified === true || sentAfterStep.size > 0,
+    modified: stored.presetModified === true || sentAfterStep.values.size + sentAfterStep.settings.size > 0,
   });
   noteStateReceived(text);
   scheduleUiState();

@@ -92,9 +92,8 @@ export function syncUiState(): void {
 function stepHistory(command: '__undo' | '__redo') {
   endStepRun();
   flushUiState();
-  // A step on offer is answered with the whole state; one that is not is refused with the history's state alone.
-  const { canUndo, canRedo } = useView.getState();
-  if (hasPluginBridge() && (command === '__undo' ? canUndo : canRedo)) noteHistoryStepSent();
+  // The plug-in tells when it has dealt with the step, whether it took it or had nothing to step to.
+  if (hasPluginBridge()) noteHistoryStepSent();
   postToPlugin(command, 1);
 }
 

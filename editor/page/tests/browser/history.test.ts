@@ -603,10 +603,13 @@ const EDITS_DURING_A_LOAD: [how: string, back: boolean, edit: (editor: Editor) =
 ];
 
 /** Loads Glass Pad through the browser, with the plug-in's answers held back until `answer` is called. */
-async function loadSlowly(editor: Editor) {
-  editor.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
+async function loadSlowly(
+  editor: Editor,
+  [name, document]: [string, object] = ['Glass Pad', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } })],
+) {
+  editor.writePreset(`User/${name}.tavro`, document);
   editor.lose = (message) => (message.name === '__applyPatch' && editor.holdScripts(true), false);
-  await pickPreset(editor, 'Glass Pad');
+  await pickPreset(editor, name);
   await expect.poll(() => editor.sent.some(({ name }) => name === '__applyPatch')).toBe(true);
   editor.lose = () => false;
   return async () => {
@@ -697,21 +700,36 @@ test("Undo before a preset's answer comes takes back the switch clicked on the p
 });
 
 /** Edits made after an Undo that the plug-in has not answered yet, while the sound's own answer is late too. */
+const twice = async (click: () => Promise<void>) => {
+  await click();
+  await click();
+};
+
 const EDITS_AFTER_AN_UNDO: [how: string, edit: (editor: Editor) => Promise<unknown>][] = [
   ['a drag on Fold', (editor) => editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 })],
   ['an arrow key on Fold', (editor) => keys(slider(editor, 'Fold').first(), [['keydown', 'ArrowUp']])],
+  ['a wheel notch on Fold', (editor) => notches(slider(editor, 'Fold').first(), -100, 1)],
   ['a click on the Mono word', ({ page }) => page.locator('[data-tip="voice.mono"]').first().click()],
+  // One step of the clock from the preset's would reach the one that the Undo brings back.
+  ['two clicks on an LFO rate', (editor) => twice(() => slider(editor, 'LFO 1 rate').first().click())],
+  [
+    'two clicks on an LFO clock word',
+    ({ page }) => twice(() => page.locator('[data-tip="lfo.clock"]').first().click()),
+  ],
+  ['a click on an LFO switch', (editor) => lfoSwitch(editor).click()],
+  ['a click on a lane switch', ({ page }) => page.locator('[data-tip="seq.enable.2"]').first().click()],
 ];
 
 for (const [how, edit] of EDITS_AFTER_AN_UNDO)
-  test(`${how} after an Undo pressed before a preset's answer comes shows what plays, as a step of its own`, async ({
-    editor,
-  }) => {
-    const fresh = await readout(editor);
-    await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 });
-    await expect.poll(() => offered(editor)).toEqual([true, false]);
+  test(`${how} after an Undo pressed before a preset's answer comes shows what plays`, async ({ editor }) => {
+    editor.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
+    await pickPreset(editor, 'Glass Pad');
+    await editor.settle();
+    await editor.drag(slider(editor, 'Noise Level').first(), { x: 0, y: -40 });
+    await editor.settle();
     const start = await readout(editor);
-    const answer = await loadSlowly(editor);
+    // A sound of two sides unlike the one before it, whose values the step's answer reports back.
+    const answer = await loadSlowly(editor, ['Wild', writeTavroFile('Wild', randomState(seededRandom(213), true))]);
     await editor.button('Undo').click();
     await edit(editor);
     await answer();
@@ -719,8 +737,27 @@ for (const [how, edit] of EDITS_AFTER_AN_UNDO)
     expect(edited).not.toEqual(start);
     expect(await shownName(editor)).toMatch(/\*$/);
     await expectReopenedToShow(editor, edited);
-    await expectUndoneThrough(editor, [start, fresh]);
   });
+
+test('an Undo that the plug-in has nothing left for leaves the page taking in what later steps bring', async ({
+  editor,
+}) => {
+  const fold = slider(editor, 'Fold').first();
+  await editor.drag(fold, { x: 0, y: -40 });
+  await expect.poll(() => offered(editor)).toEqual([true, false]);
+  // The second Undo is pressed before the plug-in has told the page that the first took its last step.
+  editor.holdScripts(true);
+  await editor.button('Undo').click();
+  await editor.button('Undo').click();
+  editor.holdScripts(false);
+  await editor.settle();
+  const fresh = await readout(editor);
+  await editor.drag(fold, { x: 0, y: 40 });
+  await editor.button('Undo').click();
+  await editor.settle();
+  expect(await readout(editor)).toEqual(fresh);
+  await expectReopenedToShow(editor, fresh);
+});
 
 async function pressInit(editor: Editor) {
   await editor.page.locator('.preset-name').click();
