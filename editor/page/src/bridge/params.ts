@@ -8,42 +8,77 @@ const lastWires = new Map<ParamKey, Wire>();
 
 const sameWire = (a: Wire, b: Wire | undefined) => b !== undefined && Math.abs(a - b) < SMALLEST_CHANGE;
 
-/** What the page sent after an Undo or Redo: the plug-in takes it after the step, so it outlasts what the step brings. */
-export interface SentAfterStep {
+/**
+ * What the page sent after an Undo, a Redo or a new sound that the plug-in has not answered yet. The plug-in takes it
+ * after that request, so it outlasts what the plug-in tells until then, the whole state that the request may bring
+ * included.
+ */
+export interface SentMeanwhile {
   readonly values: Map<ParamKey, Wire>;
   /** The commands of settings, such as a lane's or an LFO's switch, by name. */
   readonly settings: Map<string, unknown>;
 }
 
-/**
- * One record for each Undo or Redo that the plug-in has not answered yet, oldest first. Each holds what was sent
- * after its step, so the oldest holds everything that a report from the plug-in can be older than.
- */
-const unansweredSteps: SentAfterStep[] = [];
+interface Unanswered extends SentMeanwhile {
+  readonly request: 'step' | 'sound';
+  /** A sound that the plug-in refused, which it answers with the whole state that it kept. */
+  refused: boolean;
+}
 
-const NOTHING_SENT: SentAfterStep = { values: new Map(), settings: new Map() };
+/**
+ * One record for each request that the plug-in has not answered yet, oldest first. Each holds what was sent after its
+ * request, so the oldest holds everything that a report from the plug-in can be older than.
+ */
+const unanswered: Unanswered[] = [];
+
+const NOTHING_SENT: SentMeanwhile = { values: new Map(), settings: new Map() };
+
+function awaitAnswer(request: Unanswered['request']): Unanswered {
+  const record = { request, refused: false, values: new Map(), settings: new Map() };
+  unanswered.push(record);
+  return record;
+}
+
+function forget(record: SentMeanwhile | undefined) {
+  const at = unanswered.findIndex((held) => held === record);
+  if (at >= 0) unanswered.splice(at, 1);
+}
 
 export function noteHistoryStepSent(): void {
-  unansweredSteps.push({ values: new Map(), settings: new Map() });
+  awaitAnswer('step');
 }
 
 /** The plug-in has dealt with the oldest step; what it sends from now on follows that step. */
 export function noteHistoryStepDone(): void {
-  unansweredSteps.shift();
+  forget(unanswered.find(({ request }) => request === 'step'));
+}
+
+/** A new sound went to the plug-in. The handle is for its answer. */
+export const noteSoundSent = (): object => awaitAnswer('sound');
+
+/** The plug-in took the sound, or refused it and sends the whole state that it kept next. */
+export function noteSoundAnswered(handle: object, taken: boolean): void {
+  const record = unanswered.find((held) => held === handle);
+  if (!record || taken) return forget(record);
+  record.refused = true;
 }
 
 /**
- * What the page sent after the oldest step still unanswered, newest last. The plug-in took all of it after whatever
- * it sends until that step is done.
+ * For a whole state from the plug-in: what the page sent after the oldest request still unanswered, newest last. The
+ * plug-in took all of it after that state.
  */
-export const sentAfterOldestStep = (): SentAfterStep => unansweredSteps[0] ?? NOTHING_SENT;
+export function takeSentBeforeWholeState(): SentMeanwhile {
+  const oldest = unanswered[0];
+  if (oldest?.refused) forget(oldest);
+  return oldest ?? NOTHING_SENT;
+}
 
 /** Whether a report of this value is older than what the page sent since. */
-export const isSentAfterStep = (key: ParamKey) => sentAfterOldestStep().values.has(key);
+export const isSentSinceReport = (key: ParamKey) => (unanswered[0] ?? NOTHING_SENT).values.has(key);
 
-/** Notes a setting sent as a command, which a step's answer may still report as it was. */
+/** Notes a setting sent as a command, which the answer to an earlier request may still report as it was. */
 export function noteSettingSent(name: string, value: unknown): void {
-  for (const { settings } of unansweredSteps) {
+  for (const { settings } of unanswered) {
     settings.delete(name);
     settings.set(name, value);
   }
@@ -62,7 +97,7 @@ export function sendParamToPlugin(key: ParamKey, wire: Wire, shown?: Wire): void
   const morphed = shown !== undefined && held !== undefined && !sameWire(shown, held);
   if (sameWire(wire, morphed ? shown : held)) return;
   recordWire(key, wire);
-  for (const { values } of unansweredSteps) {
+  for (const { values } of unanswered) {
     values.delete(key);
     values.set(key, wire);
   }

@@ -1,5 +1,5 @@
 // Parameter values that the plug-in reports: after a load, from host automation, and the fader as a lane moves it.
-import { heldWire, isSentAfterStep, recordWire } from '../bridge';
+import { heldWire, isSentSinceReport, recordWire } from '../bridge';
 import {
   asPosition,
   asWire,
@@ -71,8 +71,8 @@ function moveFaderNextFrame(position: Position) {
 
 export function receiveParam(name: unknown, value: unknown): void {
   const key = isString(name) ? paramForKey(name)?.wire : undefined;
-  // An edit made after an Undo or Redo lands after it, so what the step's answer says of that value is already old.
-  if (!key || !isNumber(value) || isSentAfterStep(key)) return;
+  // An edit made after an Undo, a Redo or a new sound lands after it, so what the plug-in says of it until then is old.
+  if (!key || !isNumber(value) || isSentSinceReport(key)) return;
   const wire = asWire(value);
   recordWire(key, wire);
 

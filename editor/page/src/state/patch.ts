@@ -4,6 +4,8 @@ import {
   hasPluginBridge,
   holdApart,
   noteSettingSent,
+  noteSoundAnswered,
+  noteSoundSent,
   type NumberCommand,
   postJsonToPlugin,
   postToPlugin,
@@ -35,6 +37,8 @@ export type Setting = [name: NumberCommand, value: number] | [name: ListCommand,
 let answerTimer: ReturnType<typeof setTimeout> | undefined;
 /** The generations of the patches that wait for their answers, oldest first. */
 let unanswered: number[] = [];
+/** The handles of the patches' answers, by generation. */
+const answerHandles = new Map<number, object>();
 
 /**
  * Whether a patch still waits for its answer. The plug-in answers in order, so what it tells of the sides meanwhile
@@ -82,6 +86,7 @@ function sendPatch(state: PageState, view: ViewContext) {
     setNotice("couldn't reach the plugin");
   }, ANSWER_WITHIN_MS);
   unanswered.push(body.gen);
+  answerHandles.set(body.gen, noteSoundSent());
   postJsonToPlugin('__applyPatch', body);
 }
 
@@ -132,6 +137,11 @@ export function receivePatchDone(generation: unknown, ok: unknown, message: unkn
   // The plug-in answers in order, and without the generation when it could not read the document at all.
   const answered = generation === 0 && !ok ? unanswered[0] : generation;
   if (!isNumber(answered)) return;
+  for (const sent of unanswered.filter((sent) => sent <= answered)) {
+    // A refused sound is answered with the whole state that the plug-in kept, which the edits since land on.
+    noteSoundAnswered(answerHandles.get(sent)!, ok === true || sent !== answered);
+    answerHandles.delete(sent);
+  }
   unanswered = unanswered.filter((sent) => sent > answered);
   if (answered !== lastPatchGeneration()) return;
   endFlight();

@@ -1,5 +1,5 @@
 // Takes over the view state that the plug-in sends when the editor opens and after every load, undo and redo.
-import { holdAroundEdit, postToPlugin, type SentAfterStep, sentAfterOldestStep } from '../bridge';
+import { holdAroundEdit, postToPlugin, type SentMeanwhile, takeSentBeforeWholeState } from '../bridge';
 import {
   asPosition,
   isControlKey,
@@ -70,7 +70,7 @@ function restoredSides(stored: JsonObject, copies: SideCopies, { lfos, lanes }: 
   return folding.ok ? folding.sides : sides;
 }
 
-/** The fields of an LFO that the page sent after an Undo or Redo. */
+/** The fields of an LFO that the page sent after a request that the plug-in had not answered. */
 function lfoFieldsSent(sent: ReadonlyMap<ParamKey, Wire>, index: number): Partial<Lfo> {
   const fields: Partial<Record<keyof Lfo, number>> = {};
   for (const [key, wire] of sent) {
@@ -80,7 +80,7 @@ function lfoFieldsSent(sent: ReadonlyMap<ParamKey, Wire>, index: number): Partia
   return fields as Partial<Lfo>;
 }
 
-/** Lays the values that the page sent after an Undo or Redo onto the sides that the step brought, as the plug-in did. */
+/** Lays the values that the page sent meanwhile onto the sides that the plug-in sent, as the plug-in did. */
 function withEditsAfterStep(sides: Sides, sent: ReadonlyMap<ParamKey, Wire>, lfos: Sound['lfos'], fader: Position) {
   const writes: Writes = {};
   let written = sides;
@@ -110,8 +110,8 @@ const LANE_MEMBERS_BY_COMMAND: Record<string, readonly (keyof Lane)[]> = {
   __seqAbsDegrees: ['absDegrees'],
 };
 
-/** The lane as the page shows it in the members that the page set after an Undo or Redo, else as the step brought it. */
-function laneWithSettingsSent(index: PairIndex, brought: Lane, shown: Lane, settings: SentAfterStep['settings']): Lane {
+/** The lane as the page shows it in the members that the page set meanwhile, else as the plug-in sent it. */
+function laneWithSettingsSent(index: PairIndex, brought: Lane, shown: Lane, settings: SentMeanwhile['settings']): Lane {
   const lane: Record<string, unknown> = { ...brought };
   for (const name of settings.keys()) {
     const [, command, digit] = /^(__seq[A-Za-z]+)(?:_(\d))?$/.exec(name) ?? [];
@@ -123,7 +123,7 @@ function laneWithSettingsSent(index: PairIndex, brought: Lane, shown: Lane, sett
   return lane as unknown as Lane;
 }
 
-function restoreSound(stored: JsonObject, { values: valuesSent, settings }: SentAfterStep) {
+function restoreSound(stored: JsonObject, { values: valuesSent, settings }: SentMeanwhile) {
   const before = withHeldValues(getSound());
   const lfos = pairOf((i) => ({
     ...restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]),
@@ -198,14 +198,14 @@ function startFresh() {
 
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
-  // Edits sent after an Undo or Redo land after it: the sound differs from the one that the step brought back.
-  const sentAfterStep = sentAfterOldestStep();
+  // Edits sent after an Undo, a Redo or a refused sound land after this state, which the plug-in sent before them.
+  const sentMeanwhile = takeSentBeforeWholeState();
   const stored = objectOf(parseJson(text));
   noteSoundLoaded();
   if (Object.keys(stored).length === 0) {
     startFresh();
   } else {
-    restoreSound(stored, sentAfterStep);
+    restoreSound(stored, sentMeanwhile);
     restoreView(stored);
     const mentioned = SIDE_LETTERS.filter(
       (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
@@ -215,7 +215,7 @@ export function receiveUiState(text: unknown): void {
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,
     location: cleanText(stored.presetLocation, 512) ?? null,
-    modified: stored.presetModified === true || sentAfterStep.values.size + sentAfterStep.settings.size > 0,
+    modified: stored.presetModified === true || sentMeanwhile.values.size + sentMeanwhile.settings.size > 0,
   });
   noteStateReceived(text);
   scheduleUiState();

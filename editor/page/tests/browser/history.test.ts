@@ -759,6 +759,38 @@ test('an Undo that the plug-in has nothing left for leaves the page taking in wh
   await expectReopenedToShow(editor, fresh);
 });
 
+/** Edits of a user who goes on at once after choosing a sound that the plug-in then refuses. */
+const EDITS_BEFORE_A_REFUSAL: [how: string, edit: (editor: Editor) => Promise<unknown>][] = [
+  ['a drag on Fold', (editor) => editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 })],
+  ['a click on a lane switch', ({ page }) => page.locator('[data-tip="seq.enable.2"]').first().click()],
+  ['a click on an LFO switch', (editor) => lfoSwitch(editor).click()],
+];
+
+for (const [how, edit] of EDITS_BEFORE_A_REFUSAL)
+  test(`${how} made before the plug-in refuses a preset lands on the sound that plays, and shows there`, async ({
+    editor,
+  }) => {
+    // The plug-in cannot read the document, and its answer comes only after the edit.
+    editor.lose = ({ name, value }) => {
+      if (name !== '__applyPatch') return false;
+      editor.holdScripts(true);
+      const { gen } = JSON.parse(String(value)) as { gen: number };
+      void editor.host.ask('message', { name: '__applyPatch', value: JSON.stringify({ gen }) });
+      return true;
+    };
+    await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
+    editor.lose = () => false;
+    await edit(editor);
+    editor.holdScripts(false);
+    await editor.page.getByText("couldn't load this preset (params)").waitFor();
+    await editor.button('Dismiss').click();
+    await editor.settle();
+    const shown = await readout(editor);
+    expect(await shownName(editor)).toMatch(/\*$/);
+    await editor.open();
+    expect(await readout(editor)).toEqual(shown);
+  });
+
 async function pressInit(editor: Editor) {
   await editor.page.locator('.preset-name').click();
   await editor.button('Init').click();
