@@ -5,11 +5,10 @@
 namespace virela {
 namespace {
 
-// The host hears of every value that the patch sets, even one that it leaves as it was: the host may have a value of
-// its own on the way, which the patch replaces.
 void applyParam(PluginCore& core, int index, double value) {
+    const double before = core.engine.getParam(index);
     core.engine.setParam(index, value);
-    core.hostParams.reportChange(index);
+    if (core.engine.getParam(index) != before) core.hostParams.reportChange(index);
     core.hostParams.prolongGesture(index);
 }
 

@@ -14,10 +14,6 @@ namespace {
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
-constexpr clap_input_events_t kNoEvents{
-    nullptr, [](const clap_input_events_t*) { return std::uint32_t{0}; },
-    [](const clap_input_events_t*, std::uint32_t) { return static_cast<const clap_event_header_t*>(nullptr); }};
-
 std::uint64_t awaitedWord(std::uint64_t serial, double normalized) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(serial)) << 32 |
            std::bit_cast<std::uint32_t>(static_cast<float>(normalized));
@@ -145,7 +141,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
     for (Stale& stale : superseded_[id].values)
         if (stale.value.load() == value) stale.value.store(kNoValue);
-    flushIfStopped(false);
+    flushIfStopped();
 }
 
 double Bridge::shownValue(clap_id id) {
@@ -311,73 +307,28 @@ void Bridge::idle() {
     const bool afterLoad = loadAwaitsMainThread_.take();
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
     if (afterLoad) clap_.requests().rescan.take();
-    const bool flushAsked = clap_.requests().flush.take() || askedFlushPutOff_.take();
-    if (flushPutOff_.take() || flushAsked) {
+    const bool flushWanted = clap_.requests().flush.take();
+    if (flushPutOff_.take() || flushWanted) {
         const Lock lock(mutex_);
-        flushIfStopped(flushAsked);
+        flushIfStopped();
     }
     if (const IPtr handler = handler_) reportToHost(*handler);
     idling_ = false;
 }
 
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
-// a value announced while the last buffer was under way. But a buffer may come at any moment once the host has
-// stopped on the thread that processes, or started, or been activated without a word about processing, and it must
-// not find the instrument held: the values then travel with that buffer, and only a save or the instrument's own
-// request flushes once the start or the stop has lasted. A flush put off is tried again at each idle, until it goes
-// ahead or buffers come.
-void Bridge::flushIfStopped(bool asked) {
+// a value announced while the last buffer was under way. A flush put off while buffers may come at once is tried again
+// at each idle, until it goes ahead or buffers come.
+void Bridge::flushIfStopped() {
+    collectUndelivered();
     const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    const auto whileHeld = [this] { noteValuesFlushed(); };
-    const clap_input_events_t& in = flushEvents_.list();
-    bool flushed = false;
-    if (asked && flushOwnChanges(receiver)) {
-        flushed = !collectUndelivered() || clap_.flushIfStopped(in, receiver.list, whileHeld);
-    } else {
-        collectUndelivered();
-        flushed = !asked && clap_.flushIfQuiet(in, receiver.list, whileHeld);
-    }
-    if (flushed) {
+    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); })) {
         markDelivered(lastSerial_);
         return;
     }
     const bool putOff = clap_.putsOffFlushes();
     if (putOff) flushPutOff_.raise();
-    if (putOff && asked) askedFlushPutOff_.raise();
     leaveForNextBuffer(putOff);
-}
-
-// The instrument tells of what it changed by itself, on its page or with a patch, only with a flush or a buffer, and
-// after it has taken the values that these bring. Its change is newer than any value announced before the request,
-// so it first flushes nothing but its news, and each value of the host that it reports gives way to it, as to a load.
-bool Bridge::flushOwnChanges(const OutputEvents::Receiver& receiver) {
-    struct Noting {
-        Bridge& bridge;
-        const clap_output_events_t& inner;
-        clap_output_events_t list;
-    };
-    Noting noting{*this, receiver.list, {}};
-    noting.list = {
-        &noting, [](const clap_output_events_t* out, const clap_event_header_t* event) {
-            auto& self = *static_cast<Noting*>(out->ctx);
-            if (event->type == CLAP_EVENT_PARAM_VALUE)
-                self.bridge.yieldToInstrument(reinterpret_cast<const clap_event_param_value_t*>(event)->param_id);
-            return self.inner.try_push(&self.inner, event);
-        }};
-    return clap_.flushIfStopped(kNoEvents, noting.list);
-}
-
-// With the instrument held, so that no buffer brings the value meanwhile. The host may still pass on what it was told
-// of the parameter, and its copies are stale for as long as after a load.
-void Bridge::yieldToInstrument(clap_id id) {
-    const auto found = announced_.find(id);
-    if (found == announced_.end() || !isAwaited(id, found->second)) return;
-    Announced& announced = found->second;
-    supersedeEarlier(id, announced);
-    if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
-    announced.delivered = true;
-    announced.loadedOver = true;
-    valuesForSave_[id].drop();
 }
 
 // The host may not queue what it announced, or queue it only after it has begun the next buffer, so the values that a

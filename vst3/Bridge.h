@@ -88,8 +88,8 @@ private:
         bool delivered;
         // Announced before it, since the host last could have been passing them on, each with its serial.
         std::vector<std::pair<double, std::uint64_t>> earlier;
-        // A load, or the instrument's own change, replaced it. It stays only for the copies that the host may still
-        // pass on, which the next value announced comes after.
+        // A load replaced it. It stays only for the copies that the host may still pass on, which the next value
+        // announced comes after.
         bool loadedOver = false;
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
@@ -125,11 +125,7 @@ private:
     // Neither delivered nor brought by a buffer yet.
     bool isAwaited(clap_id id, const Announced& announced) const;
     bool collectUndelivered();
-    // `asked`: by the instrument, whose news the host hears only with a flush or a buffer.
-    void flushIfStopped(bool asked);
-    // False when the flush was put off.
-    bool flushOwnChanges(const OutputEvents::Receiver& receiver);
-    void yieldToInstrument(clap_id id);
+    void flushIfStopped();
     void leaveForNextBuffer(bool flushPutOff);
     bool flushBetweenBuffers();
     void noteValuesFlushed();
@@ -168,8 +164,7 @@ private:
     std::atomic<std::uint64_t> loadsBegun_{0};
     std::atomic<int> loadsUnderway_{0};
     Mark loadAwaitsMainThread_;
-    Mark flushPutOff_;       // until buffers come, or the host stops on its main thread
-    Mark askedFlushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
+    Mark flushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
 
     std::mutex mutex_;
     InputEvents flushEvents_;

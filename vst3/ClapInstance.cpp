@@ -76,7 +76,6 @@ const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
 
 bool ClapInstance::activate(double sampleRate, std::uint32_t maxFrames) {
     deactivate();
-    stoppedUntilStart_.store(false);
     active_.store(plugin_->activate(plugin_, sampleRate, 1, maxFrames));
     return isActive();
 }
@@ -92,7 +91,6 @@ void ClapInstance::deactivate() {
 // The bridge makes sure that a save never flushes while buffers come.
 bool ClapInstance::beginRendering() {
     if (!isActive()) return false;
-    stoppedUntilStart_.store(false);
     for (Run seen = run_.load();;) {
         if (!isStarted(seen) && seen != Run::Stopped && seen != Run::Starting) return false;
         if (!run_.compare_exchange_weak(seen, Run::Rendering)) continue;
@@ -126,13 +124,7 @@ void ClapInstance::stopProcessing() {
     run_ = Run::Stopped;
 }
 
-void ClapInstance::stopUntilStarted() {
-    stoppedUntilStart_.store(true);
-    stopProcessing();
-}
-
 void ClapInstance::pauseProcessing() {
-    stoppedUntilStart_.store(false);
     putOffSince_.store(Clock::now().time_since_epoch().count());
     if (Run seen = Run::Processing; run_.compare_exchange_strong(seen, Run::Pausing) || putsOffFlushes(seen)) return;
     stopProcessing();
@@ -141,7 +133,6 @@ void ClapInstance::pauseProcessing() {
 // A flush under way makes the start as it ends, unless a stop came after it. Whichever of the two sees the other's
 // part takes the start.
 void ClapInstance::announceProcessing() {
-    stoppedUntilStart_.store(false);
     if (!isActive()) return;
     for (Run seen = run_.load();; seen = run_.load()) {
         if (seen == Run::Pausing && run_.compare_exchange_strong(seen, Run::Processing)) return;
@@ -164,11 +155,6 @@ bool ClapInstance::isStopped() const {
     return run == Run::Stopped || (putsOffFlushes(run) && hasPutOffLasted());
 }
 
-bool ClapInstance::putsOffFlushes() const {
-    const Run run = run_.load();
-    return putsOffFlushes(run) || (run == Run::Stopped && isActive() && !stoppedUntilStart_.load());
-}
-
 bool ClapInstance::hasPutOffLasted() const {
     return Clock::now().time_since_epoch().count() - putOffSince_.load() >= Clock::duration(kFlushesPutOffFor).count();
 }
@@ -176,13 +162,6 @@ bool ClapInstance::hasPutOffLasted() const {
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
                                   const WhileHeld& whileHeld) {
     if (!holdIfStopped()) return false;
-    flush(in, out, whileHeld);
-    return true;
-}
-
-bool ClapInstance::flushIfQuiet(const clap_input_events_t& in, const clap_output_events_t& out,
-                                const WhileHeld& whileHeld) {
-    if ((isActive() && !stoppedUntilStart_.load()) || !hold(Run::Stopped)) return false;
     flush(in, out, whileHeld);
     return true;
 }

@@ -46,8 +46,6 @@ public:
     void endRendering();
     // Either thread. Never waits for a flush of the main thread: the flush stops processing as it ends.
     void stopProcessing();
-    // The main thread, as the host stops processing: no buffer comes until it starts again.
-    void stopUntilStarted();
     // The thread that processes, whose host may start again at once. Until the stop has lasted, no other thread's flush
     // takes the instrument, so the buffer after a restart never finds it held; then the first flush makes the stop.
     void pauseProcessing();
@@ -56,22 +54,16 @@ public:
     void announceProcessing();
     // True until processing starts, and again once it has stopped, or flushes have been put off for a while.
     bool isStopped() const;
-    // Buffers may come at once, and the flushes of edits wait for them.
-    bool putsOffFlushes() const;
+    // Buffers may come at once, and flushes wait for them.
+    bool putsOffFlushes() const { return putsOffFlushes(run_.load()); }
     bool isRendering() const { return run_.load() == Run::Rendering; }
 
-    // Exchanges events with the instrument while it is stopped, or once flushes have been put off for a while, as a
-    // save or the instrument's own request needs, unless it is processing and does so by itself. `whileHeld` runs
-    // first, once the instrument is held. The thread that processes holds the instrument first, and then may change the
-    // events before it flushes them.
+    // Exchanges events with the instrument, unless it is processing and does so by itself. `whileHeld` runs first, once
+    // the instrument is held. The thread that processes holds the instrument first, and then may change the events
+    // before it flushes them.
     using WhileHeld = std::function<void()>;
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
                         const WhileHeld& whileHeld = nullptr);
-    // For an edit, which the next buffer may bring in as well: flushes only while no buffer can come, because the
-    // instrument is inactive or the host has stopped on its main thread. A host may send a buffer at any moment after
-    // it has stopped on the thread that processes, or started, or been activated without a word about processing.
-    bool flushIfQuiet(const clap_input_events_t& in, const clap_output_events_t& out,
-                      const WhileHeld& whileHeld = nullptr);
     // The thread that processes, for a call that brings no sound: holds the instrument while it is stopped, or while
     // flushes are put off, which they stay.
     bool holdUnlessProcessing();
@@ -117,7 +109,6 @@ private:
     Run heldFrom_ = Run::Stopped;               // written and read by the flush that holds the instrument
     std::atomic<bool> startAfterFlush_{false};  // a start that came during a flush
     Shared<Clock::rep> putOffSince_;
-    Shared<bool> stoppedUntilStart_;  // by the host, on its main thread
     Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

@@ -120,7 +120,7 @@ tresult Processor::setProcessing(TBool processing) {
     else if (bridge_.isAudioThread())
         clap.pauseProcessing();
     else
-        clap.stopUntilStarted();
+        clap.stopProcessing();
     return kResultOk;
 }
 
