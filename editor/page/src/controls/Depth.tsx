@@ -118,6 +118,7 @@ function DepthBar({ param }: { param: ControlKey }) {
     let range: [number, number] | undefined;
     let loaded = false;
     beginDrag(press, {
+      owner: latest,
       // A new sound brings its own range: a grabbed end or a moved range goes on from where it puts them.
       reload(at) {
         [from, range, loaded] = [latest.current, undefined, true];

@@ -67,6 +67,11 @@ export interface DragHandlers {
    */
   reload?(at: PointerPlace, event: PointerEvent): void;
   end?(moved: boolean, event: PointerEvent): void;
+  /**
+   * The latest values of the component that the drag edits. Once it is no longer mounted (a sound that loaded during
+   * the drag shows another control, or none, in its place), the drag ends quietly: no more moves and no release.
+   */
+  owner?: Latest<unknown>;
 }
 
 export interface PointerPlace {
@@ -75,7 +80,7 @@ export interface PointerPlace {
 }
 
 /** Follows a press of the primary button until its release. Call it from a pointer-down handler. */
-export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reload, end }: DragHandlers): void {
+export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reload, end, owner }: DragHandlers): void {
   if (press.button !== 0) return;
   const { pointerId, clientX, clientY } = press;
   const listening = new AbortController();
@@ -89,8 +94,14 @@ export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reloa
     reload?.(at, event);
   };
 
+  const unmounted = () => {
+    if (owner?.mounted !== false) return false;
+    listening.abort();
+    return true;
+  };
+
   const onMove = (event: PointerEvent) => {
-    if (event.pointerId !== pointerId) return;
+    if (event.pointerId !== pointerId || unmounted()) return;
     const total = { x: (event.clientX - clientX) / plateScale(), y: (event.clientY - clientY) / plateScale() };
     const distance = Math.hypot(total.x, total.y);
     if (!moved && (distance === 0 || distance < threshold)) return;
@@ -101,7 +112,7 @@ export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reloa
     at = { clientX: event.clientX, clientY: event.clientY };
   };
   const onEnd = (event: PointerEvent) => {
-    if (event.pointerId !== pointerId) return;
+    if (event.pointerId !== pointerId || unmounted()) return;
     listening.abort();
     catchUp(event);
     end?.(moved, event);
@@ -114,13 +125,26 @@ export function beginDrag(press: ReactPointerEvent, { threshold = 0, move, reloa
   document.addEventListener('pointercancel', onEnd, options);
 }
 
+/** The latest value of a component, for listeners that outlive a render, and whether the component is still mounted. */
+export interface Latest<T> {
+  readonly current: T;
+  readonly mounted: boolean;
+}
+
 /** A ref that always holds the latest value, for listeners that outlive a render. */
-export function useLatest<T>(value: T): { readonly current: T } {
-  const ref = useRef(value);
+export function useLatest<T>(value: T): Latest<T> {
+  const ref = useRef({ current: value, mounted: true });
   useLayoutEffect(() => {
-    ref.current = value;
+    ref.current.current = value;
   });
-  return ref;
+  useLayoutEffect(() => {
+    const latest = ref.current;
+    latest.mounted = true;
+    return () => {
+      latest.mounted = false;
+    };
+  }, []);
+  return ref.current;
 }
 
 export type Direction = 1 | -1;

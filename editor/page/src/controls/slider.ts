@@ -61,6 +61,7 @@ export function useSlider(slider: Slider) {
       let position = value;
       dragged.current = true;
       beginDrag(press, {
+        owner: latest,
         threshold: onClick ? 2 : 0,
         // A sound that loads during the drag moves the control, and the drag goes on from where it now stands.
         reload: () => (position = latest.current.value),

@@ -121,6 +121,7 @@ function useHandleProps({ envelope, onDrag }: EnvelopeHandlesProps) {
         const moved = { x: 0, y: 0 };
         onDrag(handle);
         beginDrag(press, {
+          owner: latest,
           // A sound that loads during the drag brings its own envelope, which the drag goes on from.
           reload() {
             from = latest.current;

@@ -74,6 +74,7 @@ function useStepGestures(
     if (press.shiftKey) {
       onEdit(tieStep(lane, last, !lane.ties[last]));
       return beginDrag(press, {
+        owner: latest,
         move({ event }) {
           const { step } = locate(element, event);
           if (step !== last) onEdit(tieStep(latest.current, (last = step), true));
@@ -90,6 +91,7 @@ function useStepGestures(
     };
     paint(start);
     beginDrag(press, {
+      owner: latest,
       move: ({ event }) => paint(locate(element, event)),
       end: () => setTouch({ step: last, held: false }),
     });
@@ -105,6 +107,7 @@ function useStepGestures(
     const steps = press.currentTarget.previousElementSibling!;
     let from = { count, x: fractionIn(steps, press).x };
     beginDrag(press, {
+      owner: latest,
       // A sound that loads during the drag brings its own number of steps, which the drag goes on from.
       reload: (at) => (from = { count: latest.current.stepCount, x: fractionIn(steps, at).x }),
       move({ event }) {
