@@ -5,6 +5,8 @@ import { postToPlugin } from './channel';
 export const STEP_RUN_MS = 200;
 
 let pointerDown = false;
+/** The pointers pressed on the page: a gesture lasts from the first of them down to the last one up. */
+const pressed = new Set<number>();
 /** True while an edit runs inside a hold that has been opened for it. */
 let framed = false;
 /** The control whose steps the open hold frames, and the timer that ends the run. */
@@ -113,20 +115,38 @@ export function holdAroundStep(control: unknown, edit: () => void): void {
   }
 }
 
+/**
+ * Makes what the pointer does after a state that the plug-in loaded during a gesture (a project, an undo step) an undo
+ * step of its own: the load has closed the step that the gesture held open.
+ */
+export function holdAfresh(): void {
+  endStepRun();
+  if (!pointerDown) return;
+  setHold(false);
+  setHold(true);
+}
+
 export function watchGestures(): void {
-  const begin = () => {
+  const begin = ({ pointerId }: PointerEvent) => {
+    pressed.add(pointerId);
+    if (pointerDown) return;
     endStepRun();
     pointerDown = true;
     setHold(true);
   };
   const end = () => {
     if (!pointerDown) return;
+    pressed.clear();
     pointerDown = false;
     setHold(false);
   };
+  const lift = ({ pointerId }: PointerEvent) => {
+    pressed.delete(pointerId);
+    if (pressed.size === 0) end();
+  };
   window.addEventListener('pointerdown', begin, true);
-  window.addEventListener('pointerup', end, true);
-  window.addEventListener('pointercancel', end, true);
+  window.addEventListener('pointerup', lift, true);
+  window.addEventListener('pointercancel', lift, true);
   // A held key repeats only after a pause longer than a run's, which must not split its steps in two.
   window.addEventListener('keydown', ({ key, target }) => MODIFIERS.has(key) || (keyHeld = { key, target }), true);
   window.addEventListener('keyup', ({ key }) => key === keyHeld?.key && (keyHeld = undefined), true);

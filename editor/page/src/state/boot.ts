@@ -1,4 +1,5 @@
 import {
+  holdAfresh,
   installCallbacks,
   noteHistoryStepDone,
   passKeysToHost,
@@ -35,7 +36,10 @@ export function boot(): void {
     ...presetCallbacks,
     virelaSetParam: receiveParam,
     virelaSetParamFromDsp: receiveEngineParam,
-    virelaSetUIState: receiveUiState,
+    virelaSetUIState(text) {
+      receiveUiState(text);
+      holdAfresh();
+    },
     virelaFlushUiState: flushUiState,
     virelaApplyPatchDone: receivePatchDone,
     virelaSetSnapshotSeq: receiveSideGenerations,

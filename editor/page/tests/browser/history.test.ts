@@ -2,7 +2,7 @@ import type { Locator } from 'playwright-core';
 import { expect } from 'vitest';
 import { paramByWire } from '../../src/params';
 import { writeTavroFile } from '../../src/preset/write';
-import { type Editor, test } from '../support/editor';
+import { Editor, test, VIEWPORT } from '../support/editor';
 import { near, presetDocument, randomState, seededRandom } from '../support/presets';
 
 const slider = ({ page }: Editor, name: string) => page.getByRole('slider', { name, exact: true });
@@ -485,6 +485,136 @@ async function pickPreset(editor: Editor, name: string, folders = ['USER', 'User
   }
   await dialog.getByRole('button', { name, exact: true }).click();
 }
+
+/** Asks for a preset and keeps its file from the plug-in until the returned answer is let in. */
+async function answerLate(editor: Editor, name: string) {
+  let read: string | undefined;
+  editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+  await pickPreset(editor, name);
+  editor.lose = () => false;
+  if (await editor.page.getByRole('dialog').isVisible()) await editor.page.keyboard.press('Escape');
+  return async () => {
+    await editor.host.ask('message', { text: read! });
+    await expect.poll(() => shownName(editor)).toBe(name);
+  };
+}
+
+/** Presses `knob`, drags it up, lets `between` happen, drags on and lets go; gives what `read` said along the way. */
+async function dragAcross(editor: Editor, knob: Locator, between: () => Promise<unknown>, read: () => Promise<number>) {
+  const { mouse } = editor.page;
+  const { x, y } = await centre(knob);
+  const start = await read();
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(x, y - 40, { steps: 4 });
+  const dragged = await read();
+  await between();
+  await editor.settle();
+  const after = await read();
+  for (let moved = 1; moved <= 4; moved++) await mouse.move(x, y - 40 - 10 * moved);
+  await mouse.up();
+  await editor.settle();
+  return { start, dragged, between: after, end: await read() };
+}
+
+const analogFace = (name: string, oscillator: object, detune = 40) =>
+  presetDocument({ name, oscillator: { type: 'analog', ...oscillator }, otherOscillators: { detune } });
+const complexFace = (name: string, oscillator: object, detune = 160) =>
+  presetDocument({ name, oscillator: { type: 'tavro', ...oscillator }, otherOscillators: { detune } });
+
+// The analog face's Ratio knob gives way to the complex face's; its Detune knob goes with nothing in its place.
+for (const [what, key] of [
+  ['remounts', 'ratio'],
+  ['hides', 'anDetune'],
+] as const)
+  test(`a knob drag that a preset loaded during it ${what} writes nothing more`, async ({ editor }) => {
+    editor.writePreset('User/Before.tavro', analogFace('Before', { ratio: 0.2 }));
+    editor.writePreset('User/After.tavro', complexFace('After', { ratio: 0.8 }));
+    await pickPreset(editor, 'Before');
+    await editor.page.keyboard.press('Escape');
+    await editor.settle();
+    const deliver = await answerLate(editor, 'After');
+    const knob = slider(editor, paramByWire[key].name).first();
+    const trail = await dragAcross(editor, knob, deliver, () => editor.plain(key));
+
+    expect({ ...trail, name: await shownName(editor) }).toEqual({
+      start: trail.start,
+      dragged: expect.not.closeTo(trail.start, 3),
+      between: expect.not.closeTo(trail.dragged, 3),
+      end: expect.closeTo(trail.between, 5),
+      name: 'After',
+    });
+  });
+
+// A state that the plug-in loads by itself closes the undo step that the drag held open.
+const STATES_DURING_A_DRAG: [how: string, load: (editor: Editor) => Promise<() => Promise<unknown>>][] = [
+  [
+    'a project that the host loads',
+    async (editor) => {
+      editor.writePreset('User/After.tavro', presetDocument({ name: 'After', oscillator: { fold: 3 } }));
+      await pickPreset(editor, 'After');
+      await editor.page.keyboard.press('Escape');
+      await editor.settle();
+      const { state } = await editor.host.ask('saveState');
+      await editor.button('Undo').click();
+      await editor.settle();
+      return async () => {
+        await editor.host.ask('loadState', { state });
+        await expect.poll(() => shownName(editor)).toBe('After');
+      };
+    },
+  ],
+  [
+    'an Undo',
+    async (editor) => {
+      await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -30 });
+      await editor.settle();
+      return () =>
+        editor.page.evaluate(() => document.querySelector<HTMLElement>('[data-tip="history.undo"]')!.click());
+    },
+  ],
+];
+
+for (const [how, load] of STATES_DURING_A_DRAG)
+  test(`the rest of a knob drag after ${how} during it is an undo step of its own`, async ({ editor }) => {
+    await editor.settle();
+    const between = await load(editor);
+    const name = async () => (await shownName(editor))?.replace(/ \*$/, '');
+    const fold = () => editor.plain('fold');
+    const trail = await dragAcross(editor, slider(editor, 'Fold').first(), between, fold);
+    const loadedName = await name();
+
+    expect([trail.end, await offered(editor)]).toEqual([expect.not.closeTo(trail.between, 3), [true, false]]);
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect([await fold(), await name()]).toEqual([expect.closeTo(trail.between, 4), loadedName]);
+    await editor.button('Redo').click();
+    await editor.settle();
+    expect(await fold()).toBeCloseTo(trail.end, 4);
+  });
+
+test('a second finger that taps Undo while the mouse drags a knob leaves the rest of the drag one undo step', async ({
+  browser,
+}) => {
+  const editor = new Editor(await browser.newContext({ viewport: VIEWPORT, reducedMotion: 'reduce', hasTouch: true }));
+  await editor.open();
+  try {
+    await editor.settle();
+    const fold = () => editor.plain('fold');
+    const undoAt = await centre(editor.button('Undo'));
+    await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -30 });
+    await editor.settle();
+    const tap = () => editor.page.touchscreen.tap(undoAt.x, undoAt.y);
+    const trail = await dragAcross(editor, slider(editor, 'Fold').first(), tap, fold);
+
+    expect([trail.end, await offered(editor)]).toEqual([expect.not.closeTo(trail.between, 3), [true, false]]);
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect(await fold()).toBeCloseTo(trail.between, 4);
+  } finally {
+    await editor.finish();
+  }
+});
 
 // The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
 const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [

@@ -13,7 +13,7 @@ const ORIGIN = 'https://virela.test';
 const FEED_FRAMES = SAMPLE_RATE / 30;
 
 /** The editor's usual size: the plate at zoom 1.6. */
-const VIEWPORT = { width: 1344, height: 768 };
+export const VIEWPORT = { width: 1344, height: 768 };
 
 export interface Message {
   name: string;
