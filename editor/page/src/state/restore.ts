@@ -140,7 +140,12 @@ function restoreSound(stored: JsonObject, { values: valuesSent, settings }: Sent
     return isObject(copy) ? copy : null;
   });
   const degrees = storedDegrees(stored.selectedDegrees);
-  const fader = takeReportedFader() ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader));
+  const faderSent = valuesSent.get('crossfader');
+  const reported = takeReportedFader();
+  const fader =
+    faderSent !== undefined
+      ? asPosition(faderSent)
+      : (reported ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader)));
   const sides = PAIR.reduce(
     (written, i) => morphWriteLane(written, i, brought[i], lanes[i], fader),
     withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes: brought }), valuesSent, lfos, fader),

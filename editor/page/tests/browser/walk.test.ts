@@ -518,3 +518,49 @@ async function openMirror(browser: Browser, editor: Editor): Promise<Editor> {
   await mirror.open();
   return mirror;
 }
+
+/** The fader moved while the plug-in's answer to an Undo, a Redo or a sound is still on its way stays where it went. */
+for (const step of ['refused', 'undo', 'redo', 'loaded'] as const)
+  for (const x of [-40, 40])
+    test(`a fader move of ${x} px while the answer to ${step} is late shows what plays`, async ({
+      editor,
+      browser,
+    }) => {
+      const mirror = await openMirror(browser, editor);
+      try {
+        const fader = editor.page.getByRole('slider', { name: paramByWire.crossfader.name, exact: true }).first();
+        const fold = editor.page.getByRole('slider', { name: 'Fold', exact: true }).first();
+        await editor.drag(fader, { x: 30, y: 0 });
+        await editor.drag(fold, { x: 0, y: -40 });
+        if (step === 'redo') {
+          await editor.button('Undo').click();
+          await editor.settle();
+        }
+        expect(await firstDisagreement(editor, mirror)).toBeNull();
+        if (step === 'refused' || step === 'loaded') {
+          // The sound's answer is held back; a refused one is answered by the plug-in as a sound it cannot read.
+          editor.lose = (message) => {
+            if (message.name !== '__applyPatch') return false;
+            editor.holdScripts(true);
+            if (step === 'loaded') return false;
+            const { gen } = JSON.parse(String(message.value)) as { gen: number };
+            void editor.host.ask('message', { name: '__applyPatch', value: JSON.stringify({ gen }) });
+            return true;
+          };
+          await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
+        } else {
+          editor.holdScripts(true);
+          await editor.button(step === 'undo' ? 'Undo' : 'Redo').click();
+        }
+        editor.lose = () => false;
+        await editor.drag(fader, { x, y: 0 });
+        editor.holdScripts(false);
+        await editor.settle();
+        const dismiss = editor.button('Dismiss');
+        if (await dismiss.isVisible()) await dismiss.click();
+        await editor.settle();
+        expect(await firstDisagreement(editor, mirror)).toBeNull();
+      } finally {
+        expect(await mirror.finish()).toEqual([]);
+      }
+    });
