@@ -36,7 +36,9 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
       superseded_(paramCount_),
       flushed_(paramCount_),
       valuesForSave_(paramCount_),
-      flushEvents_(paramCount_) {}
+      flushEvents_(paramCount_) {
+    clap_.onFlushRequest = [this] { noteOwnChange(); };
+}
 
 bool Bridge::isOutdated(clap_id id, double normalized) {
     if (id >= paramCount_) return false;
@@ -45,7 +47,7 @@ bool Bridge::isOutdated(clap_id id, double normalized) {
         notePassedOn(id, normalized);
         return true;
     }
-    if (isSuperseded(id, normalized)) return true;
+    if (isSuperseded(id, normalized) || hasYielded(id, normalized)) return true;
     outputEvents_.replaceReports(id);
     notePassedOn(id, normalized);
     return false;
@@ -74,6 +76,50 @@ bool Bridge::isSuperseded(clap_id id, double normalized) const {
     return std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
         return stale.value.load() == static_cast<float>(normalized) && !lag_.haveHadBuffers(stale.since.load());
     });
+}
+
+// The instrument's values are read on the main thread only. One that is neither the value announced last nor, while
+// that waits for a buffer, what the instrument had when it was announced, the instrument changed by itself since.
+void Bridge::noteOwnChange() {
+    ownChangeAfter_.store(announcedThrough_.load());
+    if (isAudioThread()) return;
+    for (clap_id id = 0; id < paramCount_; ++id) {
+        Awaited& awaited = awaited_[id];
+        const std::uint64_t word = awaited.announced.load();
+        const auto serial = static_cast<std::uint32_t>(word >> 32);
+        if (word == 0 || awaited.passedOn.load() == serial || awaited.yielded.load() == serial ||
+            lag_.isLongPast(awaited.at.load()))
+            continue;
+        double value = 0.0;
+        if (!clap_.params().get_value(clap_.plugin(), id, &value)) continue;
+        const auto now = static_cast<float>(value);
+        if (now == std::bit_cast<float>(static_cast<std::uint32_t>(word))) continue;
+        if (awaited.delivered.load() != serial && now == awaited.before.load()) continue;
+        valuesForSave_[id].drop();
+        awaited.yielded.store(serial);
+        anyYielded_.raise();
+    }
+}
+
+bool Bridge::hasYielded(clap_id id, double normalized) const {
+    const Awaited& awaited = awaited_[id];
+    const std::uint64_t word = awaited.announced.load();
+    return word != 0 && awaited.yielded.load() == static_cast<std::uint32_t>(word >> 32) &&
+           static_cast<std::uint32_t>(word) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized));
+}
+
+// From here on the host's copies are stale as after a load, and the mark goes, so that it does not outlast them.
+void Bridge::takeYields() {
+    if (!anyYielded_.take()) return;
+    for (clap_id id = 0; id < paramCount_; ++id) {
+        Awaited& awaited = awaited_[id];
+        const std::uint32_t yielded = awaited.yielded.load();
+        if (yielded == 0) continue;
+        if (const auto found = announced_.find(id);
+            found != announced_.end() && static_cast<std::uint32_t>(found->second.serial) == yielded)
+            yieldToInstrument(id, found->second.serial);
+        awaited.yielded.store(0);
+    }
 }
 
 // Until the instrument has taken a value that the host passed on, a save still brings it in.
@@ -113,6 +159,7 @@ bool Bridge::isAudioThread() const { return platform::currentThreadNumber() != m
 // and has that value or a newer one.
 void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
+    takeYields();
     // What was announced before a load the host may still pass on as well, ahead of what comes after it.
     std::vector<std::pair<double, std::uint64_t>> earlier;
     if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
@@ -121,6 +168,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
         if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
     }
     const std::uint64_t serial = ++lastSerial_;
+    announcedThrough_.store(serial);
     const bool echo = outputEvents_.isEcho(id, normalized);
     if (echo)
         outputEvents_.noteSentBack(id, normalized, lag_.now().buffersDone);
@@ -136,6 +184,10 @@ void Bridge::announceValue(clap_id id, double normalized) {
     });
     const auto copiesAhead = std::max<std::uint32_t>(staleCopy ? 1 : 0, static_cast<std::uint32_t>(olderCopies));
     announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
+    double before = 0.0;
+    clap_.params().get_value(clap_.plugin(), id, &before);
+    awaited_[id].before.store(static_cast<float>(before));
+    awaited_[id].at.store(announced_[id].at);
     awaited_[id].copiesAhead.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(serial)) << 32 | copiesAhead);
     awaited_[id].announced.store(awaitedWord(serial, normalized));
     // The host may queue this value anew, and then it is not stale; those from before the load still are.
@@ -147,6 +199,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
 double Bridge::shownValue(clap_id id) {
     {
         const Lock lock(mutex_);
+        takeYields();
         if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
             return found->second.value;
     }
@@ -157,6 +210,7 @@ double Bridge::shownValue(clap_id id) {
 
 bool Bridge::saveState(const clap_ostream_t& stream) {
     Lock lock(mutex_);
+    takeYields();
     deliverShownValues(lock);
     return clap_.extension<clap_plugin_state_t>(CLAP_EXT_STATE).save(clap_.plugin(), &stream);
 }
@@ -209,6 +263,7 @@ bool Bridge::loadState(const clap_istream_t& stream) {
         const Lock lock(mutex_);
         loadsUnderway_.fetch_add(1);  // first, see `loadsBegun`
         loadsBegun_.fetch_add(1);
+        takeYields();
         supersedeAnnouncedValues();
         for (MarkedValue<double>& value : valuesForSave_) value.drop();
         clap_.waitWhileHeld();
@@ -281,7 +336,8 @@ void Bridge::loadFinished(bool loaded) {
 }
 
 bool Bridge::isAwaited(clap_id id, const Announced& announced) const {
-    return !announced.delivered && awaited_[id].passedOn.load() != static_cast<std::uint32_t>(announced.serial);
+    const auto serial = static_cast<std::uint32_t>(announced.serial);
+    return !announced.delivered && awaited_[id].passedOn.load() != serial && awaited_[id].yielded.load() != serial;
 }
 
 bool Bridge::collectUndelivered() {
@@ -298,6 +354,7 @@ void Bridge::idle() {
         // A value that the host never passed on gives way to the instrument's, and only here, so that what is shown
         // and what a save holds agree between two idles. While no buffers come, nothing could have passed it on.
         const Lock lock(mutex_);
+        takeYields();
         std::erase_if(announced_, [&](const auto& entry) {
             const auto& [id, announced] = entry;
             return isAwaited(id, announced) ? lag_.haveHadBuffers(announced.at) : lag_.isLongPast(announced.at);
@@ -321,8 +378,8 @@ void Bridge::idle() {
 // at each idle, until it goes ahead or buffers come.
 void Bridge::flushIfStopped() {
     collectUndelivered();
-    const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    if (clap_.flushIfStopped(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); })) {
+    const Reports reports(*this);
+    if (clap_.flushIfStopped(flushEvents_.list(), reports.list(), [this] { noteValuesFlushed(); })) {
         markDelivered(lastSerial_);
         return;
     }
@@ -345,8 +402,33 @@ void Bridge::leaveForNextBuffer(bool flushPutOff) {
 }
 
 bool Bridge::flushBetweenBuffers() {
-    const OutputEvents::Receiver receiver(outputEvents_, nullptr);
-    return clap_.flushBetweenBuffers(flushEvents_.list(), receiver.list, [this] { noteValuesFlushed(); });
+    const Reports reports(*this);
+    return clap_.flushBetweenBuffers(flushEvents_.list(), reports.list(), [this] { noteValuesFlushed(); });
+}
+
+Bridge::Reports::Reports(Bridge& bridge)
+    : bridge_(bridge),
+      receiver_(bridge.outputEvents_, nullptr),
+      changedAfter_(bridge.ownChangeAfter_.load()),
+      list_{this, [](const clap_output_events_t* out, const clap_event_header_t* event) {
+                const auto& self = *static_cast<const Reports*>(out->ctx);
+                if (event->type == CLAP_EVENT_PARAM_VALUE)
+                    self.bridge_.yieldToInstrument(reinterpret_cast<const clap_event_param_value_t*>(event)->param_id,
+                                                   self.changedAfter_);
+                return self.receiver_.list.try_push(&self.receiver_.list, event);
+            }} {}
+
+// With the instrument held, so that no buffer brings the value meanwhile. A value that a buffer brought already the
+// host has passed on, and one announced after the change is newer than it.
+void Bridge::yieldToInstrument(clap_id id, std::uint64_t changedAfter) {
+    const auto found = announced_.find(id);
+    if (found == announced_.end()) return;
+    Announced& announced = found->second;
+    if (announced.loadedOver || announced.serial > changedAfter || lag_.isLongPast(announced.at)) return;
+    supersedeEarlier(id, announced);
+    if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
+    announced.delivered = true;
+    announced.loadedOver = true;
 }
 
 // With the instrument held for the flush of `flushEvents_`. A flush brings in every value that is shown, so those left
@@ -370,8 +452,11 @@ void Bridge::noteValuesFlushed() {
 
 // From here on the instrument's own value is shown.
 void Bridge::markDelivered(std::uint64_t upToSerial) {
-    for (auto& [id, announced] : announced_)
-        if (announced.serial <= upToSerial) announced.delivered = true;
+    for (auto& [id, announced] : announced_) {
+        if (announced.serial > upToSerial) continue;
+        announced.delivered = true;
+        awaited_[id].delivered.store(static_cast<std::uint32_t>(announced.serial));
+    }
     if (upToSerial > deliveredThrough_.load()) deliveredThrough_.store(upToSerial);
 }
 

@@ -88,18 +88,24 @@ private:
         bool delivered;
         // Announced before it, since the host last could have been passing them on, each with its serial.
         std::vector<std::pair<double, std::uint64_t>> earlier;
-        // A load replaced it. It stays only for the copies that the host may still pass on, which the next value
-        // announced comes after.
+        // A load, or the instrument's own change, replaced it. It stays only for the copies that the host may still
+        // pass on, which the next value announced comes after.
         bool loadedOver = false;
     };
     // The last value announced, as the buffers look for it: its serial's low half and its bits as a float, as hosts
     // keep it, in one word. Then the serial of the last that the buffer under way brought, and of the last that the
     // instrument has taken; 0 for none. Last, how many older copies of the last value the host may still pass on
     // ahead of it, with its serial's low half, in one word.
+    // The rest is read as the instrument changes a value by itself: since when the last value announced was, what the
+    // instrument had then, the serial's low half of the last that was brought in, and of the last that gave way to the
+    // instrument's own change, which the lock has yet to take.
     struct Awaited {
         Shared<std::uint64_t> announced;
         Shared<std::uint32_t> seen, passedOn;
         std::atomic<std::uint64_t> copiesAhead{0};
+        SharedMoment at;
+        Shared<float> before;
+        Shared<std::uint32_t> delivered, yielded;
     };
     // What the host may still pass on from before a load, each value as hosts keep it, and since when.
     struct Stale {
@@ -110,13 +116,34 @@ private:
         std::array<Stale, kValuesKept> values;
     };
 
+    // The instrument's news from a flush of this side's, on its way to the host. What the instrument changed by itself
+    // before it asked for the flush is newer than what the host was told of that parameter before.
+    class Reports {
+    public:
+        explicit Reports(Bridge& bridge);
+        Reports(const Reports&) = delete;
+        const clap_output_events_t& list() const { return list_; }
+
+    private:
+        Bridge& bridge_;
+        OutputEvents::Receiver receiver_;
+        std::uint64_t changedAfter_;
+        clap_output_events_t list_;
+    };
+
     bool isSuperseded(clap_id id, double normalized) const;
+    // The instrument asks for a flush as it changes a value by itself, on its page or with a patch. A value that the
+    // host was told before and that no buffer has brought is older, whether it was brought in already or not.
+    void noteOwnChange();
+    // The value announced last gave way to the instrument's own change, which the lock has yet to take.
+    bool hasYielded(clap_id id, double normalized) const;
     // What the host sends after the last value announced is its own again, once a buffer brought that value.
     void notePassedOn(clap_id id, double normalized);
     // A buffer brings the value that was announced last, or an older copy of it that was still to come.
     bool isOlderCopy(Awaited& awaited, std::uint64_t announced);
 
     // The rest holds the lock.
+    void takeYields();
     void deliverShownValues(Lock& lock);
     bool waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial) const;
     void supersedeAnnouncedValues();
@@ -131,6 +158,9 @@ private:
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
     void supersedeEarlier(clap_id id, const Announced& announced);
+    // The instrument reports a value that it changed after the announcement of serial `changedAfter`. The host may
+    // still pass on what it was told of the parameter up to then, and its copies are stale for as long as after a load.
+    void yieldToInstrument(clap_id id, std::uint64_t changedAfter);
     // A buffer brought this value, or one announced after it, already.
     bool isPassedOn(clap_id id, std::uint64_t serial) const;
 
@@ -170,6 +200,9 @@ private:
     InputEvents flushEvents_;
     std::map<clap_id, Announced> announced_;
     std::uint64_t lastSerial_ = 0;
+    // Of the last value announced, and of the last announced before the instrument last changed a value by itself.
+    Shared<std::uint64_t> announcedThrough_, ownChangeAfter_;
+    Mark anyYielded_;
     std::uint64_t lastRequest_ = 0;
 
     // Main thread only.

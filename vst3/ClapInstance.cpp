@@ -44,7 +44,12 @@ const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
     static constexpr clap_host_params_t kParams{
         .rescan = [](Host host, clap_param_rescan_flags) { from(host).requests_.rescan.raise(); },
         .clear = [](Host, clap_id, clap_param_clear_flags) {},
-        .request_flush = [](Host host) { from(host).requests_.flush.raise(); }};
+        .request_flush =
+            [](Host host) {
+                ClapInstance& self = from(host);
+                if (self.onFlushRequest) self.onFlushRequest();
+                self.requests_.flush.raise();
+            }};
     static constexpr clap_host_state_t kState{.mark_dirty = [](Host host) { from(host).requests_.dirty.raise(); }};
     static constexpr clap_host_gui_t kGui{.resize_hints_changed = [](Host) {},
                                           .request_resize =

@@ -1,0 +1,177 @@
+#include <chrono>
+#include <thread>
+
+#include "model/Parameters.h"
+#include "plugin/Factory.h"
+#include "resources/Resources.h"
+#include "tests/support/PageTalk.h"
+#include "tests/vst3host/Vst3Rig.h"
+#include "tools/pagehost/HeadlessScreen.h"
+#include "vst3/Plugin.h"
+
+// The linked-in instrument as a VST3 instance, with its editor open on a headless screen.
+namespace virela::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32 kFrames = 128;
+
+struct PageVst3Rig {
+    PageVst3Rig() {
+        kPluginEntry.init("");
+        const auto* factory =
+            static_cast<const clap_plugin_factory_t*>(kPluginEntry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+        component = vst3::createPlugin(*factory, nullptr);
+        processor = query<Vst::IAudioProcessor>(component, Vst::IAudioProcessor_iid);
+        controller = query<Vst::IEditController>(component, Vst::IEditController_iid);
+        EXPECT_EQ(component->initialize(host.context()), kResultOk);
+        EXPECT_EQ(controller->setComponentHandler(&host), kResultOk);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kFrames, 48000};
+        EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+        screen.takeNextEditor();
+        view = owned(controller->createView(Vst::ViewType::kEditor));
+        EXPECT_TRUE(view);
+        view->setFrame(&host);
+        EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), kPlatformTypeX11EmbedWindowID), kResultOk);
+        screen.post(pageMessage("__ready", 0));
+        settle();
+    }
+    ~PageVst3Rig() {
+        view->removed();
+        view = nullptr;
+        component->setActive(false);
+        component->terminate();
+        processor = nullptr;
+        controller = nullptr;
+        component = nullptr;
+        kPluginEntry.deinit();
+    }
+    void settle() {
+        for (int turn = 0; turn < 5; ++turn) {
+            host.loop->turn();
+            screen.advance(0.01);
+        }
+    }
+    void process() {
+        std::vector<float> left(kFrames), right(kFrames);
+        float* channels[] = {left.data(), right.data()};
+        Vst::AudioBusBuffers output;
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        Vst::ProcessData data;
+        data.numSamples = kFrames;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+        data.outputParameterChanges = &reported;
+        reported.queues.clear();
+        EXPECT_EQ(processor->process(data), kResultOk);
+        changes.queues.clear();
+    }
+    double saved() const {
+        Stream stream;
+        EXPECT_EQ(component->getState(&stream), kResultOk);
+        Vst3Rig reader;
+        EXPECT_TRUE(reader.loadState(stream.bytes));
+        return reader.controller->getParamNormalized(kParamCutoffA);
+    }
+
+    HeadlessScreen screen;
+    HostObject host;
+    EventList events;
+    ParameterChanges changes, reported;
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IAudioProcessor> processor;
+    IPtr<Vst::IEditController> controller;
+    IPtr<IPlugView> view;
+};
+
+// The host edits a value, and the user then changes it on the page, with a click, or with a patch that brings back the
+// value from before the host's edit once that is in the instrument. While buffers come, the host's edit waits for one,
+// and the host passes on the copy that it queued with it only after the page's change, perhaps after a save. The
+// page's change is the newer and stays, in the controller, in a save and in the instrument. An edit of the host's
+// after the page's wins, even before the next idle, and so does the host's next one.
+TEST(ThreadsPageVst3, TheNewestEditWinsBetweenThePageAndTheHostsQueuedCopies) {
+    enum class Before {
+        ActivationWithoutAWord,
+        StopOnTheMainThread,
+        StartOnTheMainThread,
+        StopOnAnAudioThread,
+        Playing
+    };
+    struct Case {
+        Before before;
+        bool patch, saveBetween, hostAfter;
+    };
+    const Case cases[] = {
+        {Before::ActivationWithoutAWord, false, false, false},
+        {Before::ActivationWithoutAWord, true, false, false},
+        {Before::ActivationWithoutAWord, false, true, false},
+        {Before::ActivationWithoutAWord, false, false, true},
+        {Before::StopOnTheMainThread, false, false, false},
+        {Before::StopOnTheMainThread, true, true, false},
+        {Before::StartOnTheMainThread, false, false, false},
+        {Before::StartOnTheMainThread, true, false, false},
+        {Before::StopOnAnAudioThread, false, true, false},
+        {Before::StopOnAnAudioThread, false, false, true},
+        {Before::Playing, false, false, false},
+        {Before::Playing, false, true, false},
+        {Before::Playing, false, false, true},
+    };
+    constexpr double kHost = 0.25, kClick = 0.75, kLater = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "before " << static_cast<int>(c.before) << (c.patch ? ", patch" : ", click")
+                                        << (c.saveBetween ? ", save between" : "")
+                                        << (c.hostAfter ? ", host after" : ""));
+        PageVst3Rig rig;
+        const double page = c.patch ? rig.controller->getParamNormalized(kParamCutoffA) : kClick;
+        ASSERT_GT(std::abs(page - kHost), 0.01);
+        ASSERT_EQ(rig.component->setActive(true), kResultOk);
+        if (c.before != Before::ActivationWithoutAWord) {
+            rig.processor->setProcessing(true);
+            for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+            if (c.before == Before::StopOnAnAudioThread)
+                std::thread([&] { rig.processor->setProcessing(false); }).join();
+            else if (c.before != Before::Playing)
+                rig.processor->setProcessing(false);
+            if (c.before == Before::StartOnTheMainThread) rig.processor->setProcessing(true);
+        }
+        std::this_thread::sleep_for(300ms);  // the start or the stop has lasted
+        rig.settle();
+
+        const auto hostEdit = [&](double value) {
+            rig.controller->setParamNormalized(kParamCutoffA, value);
+            rig.changes.add(kParamCutoffA, 0, value);  // the host queues what it announces
+        };
+        if (!c.hostAfter) hostEdit(kHost);
+        if (c.patch)
+            rig.screen.post(pageMessage("__applyPatch", resources::defaultPatch()));
+        else
+            rig.screen.post(pageMessage(paramSpecs[kParamCutoffA].key, kClick));
+        rig.screen.advance(0.01);  // the page's message reaches the instrument
+        if (c.hostAfter) hostEdit(kHost);
+        const double newest = c.hostAfter ? kHost : page;
+        if (c.saveBetween) {
+            EXPECT_NEAR(rig.saved(), newest, 1e-6) << "save between";
+        }
+        rig.settle();
+
+        rig.processor->setProcessing(true);
+        for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+        rig.settle();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), newest, 1e-6) << "controller";
+        EXPECT_NEAR(rig.saved(), newest, 1e-6) << "save";
+        rig.processor->setProcessing(false);
+        rig.settle();
+        EXPECT_NEAR(rig.saved(), newest, 1e-6) << "instrument";
+
+        hostEdit(kLater);
+        rig.settle();
+        EXPECT_NEAR(rig.saved(), kLater, 1e-6) << "host's next edit";
+    }
+}
+
+}  // namespace
+}  // namespace virela::test
