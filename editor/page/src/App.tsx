@@ -36,16 +36,17 @@ function WholeInstrument({ held }: { held: boolean }) {
   );
 }
 
-function SingleModule({ name }: { name: string }) {
+function SingleModule({ name, held }: { name: string; held: boolean }) {
   const view = SINGLE_VIEWS.get(name);
   return (
     view && (
-      <ZoomedPlate moduleWidth={view.width}>
-        <div className="column">
+      <ZoomedPlate moduleWidth={view.width} data-held={held || undefined}>
+        <div className="column" inert={held}>
           {view.parts.map((Part, index) => (
             <Part key={index} />
           ))}
         </div>
+        <WaitingScreen />
         <Help />
       </ZoomedPlate>
     )
@@ -65,7 +66,7 @@ export function App() {
     if (QUERY.osc > 0) setPlain('oscType', QUERY.osc);
   }, [held]);
 
-  if (QUERY.module !== undefined) return <SingleModule name={QUERY.module} />;
+  if (QUERY.module !== undefined) return <SingleModule name={QUERY.module} held={held} />;
   return (
     <>
       <Background theme={theme} />

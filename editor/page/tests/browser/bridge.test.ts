@@ -158,6 +158,27 @@ test('an unanswered start waits, gives up and can be tried again', async ({ unop
   expect(readies()).toBe(6);
 });
 
+test('a single module waits for the sound as the whole plate does', async ({ unopened: editor }) => {
+  editor.lose = ({ name }) => name === '__ready';
+  await editor.load('?module=wavefolder');
+  // Fold at 7.3, over its range of 1 to 8.
+  await editor.host.ask('param', { key: 'fold', value: 0.9 });
+  await editor.letTimePass();
+  const fold = editor.page.getByRole('slider', { name: 'Fold', exact: true });
+  await fold.focus();
+  await editor.page.keyboard.press('ArrowUp');
+  await editor.settle();
+  expect(editor.sent.filter(({ name }) => name === 'fold')).toEqual([]);
+  expect(await editor.page.locator('[data-held]').count()).toBe(1);
+  await editor.page.getByText('loading your sound').waitFor();
+
+  editor.lose = () => false;
+  await editor.letTimePass();
+  await editor.page.locator('[data-held]').waitFor({ state: 'detached' });
+  expect(await fold.getAttribute('aria-valuetext')).toBe('7.3');
+  expect(await editor.plain('fold')).toBeCloseTo(7.3, 5);
+});
+
 test('a state without a view state gets the default cables only where it has none', async ({ editor }) => {
   await editor.importPreset(presetDocument({ mod: [{ slot: 1, source: 'key', target: 'FM', amount: 0.5 }] }));
   await editor.page.evaluate('virelaSetUIState(null)');
