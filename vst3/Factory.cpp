@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "base/Clap.h"
+#include "vst3/Entry.h"
 #include "vst3/Plugin.h"
 #include "vst3/Strings.h"
 
@@ -15,11 +16,9 @@ const TUID kClassId = INLINE_UID(0x86FA57D7, 0x72C057EB, 0x8795D906, 0xA0D0F445)
 class Factory final : public Counted<IPluginFactory3> {
 public:
     Factory() {
-        clap_entry.init("");
         clap_ = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
         descriptor_ = clap_->get_plugin_descriptor(clap_, 0);
     }
-    ~Factory() override { clap_entry.deinit(); }
 
     tresult PLUGIN_API queryInterface(const TUID id, void** result) override {
         return answerQuery(id, result,
@@ -75,6 +74,7 @@ private:
         return kResultOk;
     }
 
+    EntryUse entry_;
     const clap_plugin_factory_t* clap_;
     const clap_plugin_descriptor_t* descriptor_;
     IPtr<FUnknown> hostContext_;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "vst3/Controller.h"
+#include "vst3/Entry.h"
 #include "vst3/ExpressionController.h"
 #include "vst3/HostSystem.h"
 #include "vst3/Processor.h"
@@ -11,15 +12,19 @@
 namespace virela::vst3 {
 namespace {
 
-// A base of its own, so that the bridge is there before the halves that refer to it.
+// A base of its own, so that the bridge is there before the halves that refer to it. The instrument stays started
+// until the bridge has let go of its instance.
 struct BridgeOwner {
+    explicit BridgeOwner(const clap_plugin_factory_t& factory) : bridge(factory) {}
+
+    EntryUse entry;
     Bridge bridge;
 };
 
 class Halves : private BridgeOwner, public Processor, public Controller, public ExpressionController {
 public:
     explicit Halves(const clap_plugin_factory_t& factory)
-        : BridgeOwner{Bridge(factory)}, Processor(bridge), Controller(bridge), ExpressionController(bridge.clap()) {}
+        : BridgeOwner(factory), Processor(bridge), Controller(bridge), ExpressionController(bridge.clap()) {}
 
 protected:
     using BridgeOwner::bridge;

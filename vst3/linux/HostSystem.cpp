@@ -1,6 +1,7 @@
 #include "vst3/HostSystem.h"
 
 #include "base/Clap.h"
+#include "vst3/Entry.h"
 
 namespace virela::vst3 {
 namespace {
@@ -51,5 +52,8 @@ WindowSystem windowSystem() { return {kPlatformTypeX11EmbedWindowID, CLAP_WINDOW
 
 extern "C" {
 CLAP_EXPORT bool ModuleEntry(void* /*libraryHandle*/) { return true; }
-CLAP_EXPORT bool ModuleExit() { return true; }
+CLAP_EXPORT bool ModuleExit() {
+    virela::vst3::endEntry();
+    return true;
+}
 }

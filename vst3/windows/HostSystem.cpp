@@ -2,6 +2,7 @@
 
 #include "base/Clap.h"
 #include "platform/windows/ThreadTimer.h"
+#include "vst3/Entry.h"
 
 namespace virela::vst3 {
 
@@ -15,5 +16,8 @@ WindowSystem windowSystem() { return {kPlatformTypeHWND, CLAP_WINDOW_API_WIN32};
 
 extern "C" {
 CLAP_EXPORT bool InitDll() { return true; }
-CLAP_EXPORT bool ExitDll() { return true; }
+CLAP_EXPORT bool ExitDll() {
+    virela::vst3::endEntry();
+    return true;
+}
 }
