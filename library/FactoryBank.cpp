@@ -100,6 +100,13 @@ std::error_code moveEntries(const std::string& from, const std::string& to) {
     return firstError;
 }
 
+// The first Scala file is enough: a user's Tunings may hold thousands.
+bool holdsScalaFile(const std::string& folder) {
+    return std::ranges::any_of(listFolder(folder).names, [&](const std::string& name) {
+        return hasExtension(name, "scl") && fileKind(joinPath(folder, name)) == FileKind::Regular;
+    });
+}
+
 ErrorList addTuning(const std::string& base, const FactoryBankEntry& row) {
     const std::string path = pathOf(base, row);
     if (fileKindUnfollowed(withExistingCase(path)) != FileKind::NotFound) return {};
@@ -249,7 +256,7 @@ private:
 
     void startTunings() {
         next_ = 0;
-        const bool wanted = !tunings_.empty() && listFileStems(joinPath(base_, "Tunings"), "scl").empty();
+        const bool wanted = !tunings_.empty() && !holdsScalaFile(joinPath(base_, "Tunings"));
         stage_ = wanted ? Stage::Tunings : Stage::Done;
     }
 

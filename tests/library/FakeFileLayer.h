@@ -16,8 +16,9 @@ public:
     FakeFileLayer(const FakeFileLayer&) = delete;
     FakeFileLayer& operator=(const FakeFileLayer&) = delete;
 
-    // "flush NAME" when a file's content is sent to the disk, "rename FROM TO" when a file takes another's place; the
-    // file names alone, in the order of the calls.
+    // "flush NAME" when a file's content is sent to the disk, "rename FROM TO" when a file takes another's place, "look
+    // NAME" when a file is opened or asked for what it is through links; the file names alone, in the order of the
+    // calls.
     std::vector<std::string> takeCalls();
 
     // From now on each flush takes this much longer, as on a slow disk.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "library/FactoryBank.h"
+#include "library/FileSafety.h"
 #include "library/Folders.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -102,6 +103,21 @@ TEST(Seeding, TheStampIsWrittenOnlyOnceTheBankIsOnTheDisk) {
     EXPECT_NE(std::find(calls.begin(), stamped, "flush Bells"), stamped);
     EXPECT_EQ(namesIn(base / "Factory"), (Names{"Bells", "init.tavro"}));
     EXPECT_EQ(namesIn(base.path()), (Names{".factory-bank", ".factory-bank.lock", "Factory", "Tunings", "User"}));
+}
+
+// Seeding runs at every start and every editor attach, and a user's Tunings may hold thousands of Scala files: it
+// looks at no more of them than the first.
+TEST(Seeding, LooksAtNoMoreThanTheFirstScalaFileOfTheTunings) {
+    const TempFolder base;
+    ASSERT_EQ(seedPresetFolders(base.path(), kBank, "one"), "");
+    for (int i = 0; i < 20; ++i) base.write("Tunings/scale" + std::to_string(i) + ".scl", "scale\n1\n2/1\n");
+    FakeFileLayer layer;
+    EXPECT_EQ(seedPresetFolders(base.path(), kBank, "one"), "");
+    const std::vector<std::string> calls = layer.takeCalls();
+    EXPECT_EQ(
+        std::ranges::count_if(
+            calls, [](const std::string& call) { return call.starts_with("look ") && hasExtension(call, "scl"); }),
+        1);
 }
 
 TEST(Seeding, TheStampFollowsEveryChangeOfTheBank) {

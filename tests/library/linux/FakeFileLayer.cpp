@@ -1,6 +1,7 @@
 #include "tests/library/FakeFileLayer.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -86,6 +87,11 @@ extern "C" int fsync(int descriptor) {
 extern "C" int fdatasync(int descriptor) {
     virela::test::noteFlush(descriptor);
     return virela::test::systemFunction<int(int)>("fdatasync")(descriptor);
+}
+
+extern "C" int stat(const char* path, struct stat* status) noexcept {
+    virela::test::note("look " + virela::test::nameOf(path));
+    return virela::test::systemFunction<int(const char*, struct stat*)>("stat")(path, status);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {

@@ -62,6 +62,7 @@ BOOL refuse() {
 
 decltype(&FlushFileBuffers) systemFlush;
 decltype(&MoveFileExW) systemMove;
+decltype(&CreateFileW) systemOpen;
 decltype(&DeleteFileW) systemDelete;
 decltype(&RemoveDirectoryW) systemRemoveFolder;
 
@@ -76,6 +77,12 @@ BOOL WINAPI flush(HANDLE file) {
 BOOL WINAPI move(const wchar_t* from, const wchar_t* to, DWORD flags) {
     note("rename " + nameOf(from) + ' ' + nameOf(to));
     return isReadOnly(to) ? refuse() : systemMove(from, to, flags);
+}
+
+HANDLE WINAPI openFile(const wchar_t* path, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security, DWORD creation,
+                       DWORD flags, HANDLE model) {
+    if (path) note("look " + nameOf(path));
+    return systemOpen(path, access, sharing, security, creation, flags, model);
 }
 
 BOOL WINAPI removeFile(const wchar_t* path) { return isReadOnly(path) ? refuse() : systemDelete(path); }
@@ -93,6 +100,7 @@ FakeFileLayer::FakeFileLayer() {
     takeCalls();
     replace("FlushFileBuffers", systemFlush, &flush);
     replace("MoveFileExW", systemMove, &move);
+    replace("CreateFileW", systemOpen, &openFile);
     replace("DeleteFileW", systemDelete, &removeFile);
     replace("RemoveDirectoryW", systemRemoveFolder, &removeFolder);
 }
@@ -101,6 +109,7 @@ FakeFileLayer::~FakeFileLayer() {
     flushDelay = 0;
     replaceImport("FlushFileBuffers", reinterpret_cast<void*>(systemFlush));
     replaceImport("MoveFileExW", reinterpret_cast<void*>(systemMove));
+    replaceImport("CreateFileW", reinterpret_cast<void*>(systemOpen));
     replaceImport("DeleteFileW", reinterpret_cast<void*>(systemDelete));
     replaceImport("RemoveDirectoryW", reinterpret_cast<void*>(systemRemoveFolder));
 }
