@@ -27,9 +27,6 @@ constexpr std::string_view kLockFile = ".factory-bank.lock";
 constexpr std::string_view kFreshFolder = ".factory-bank.new";
 constexpr std::string_view kOldFolder = ".factory-bank.old";
 constexpr std::string_view kFactoryPrefix = "Factory/";
-// Far longer than a rewrite of Factory takes even on a slow disk. A process that keeps the lock longer is stuck, and
-// the next start tries again.
-constexpr auto kSeedLockPatience = std::chrono::seconds(30);
 constexpr auto kSeedLockPoll = std::chrono::milliseconds(50);
 // How long one step of seeding goes on writing before it leaves the rest to the next: one file at least.
 constexpr auto kSeedStepBudget = std::chrono::milliseconds(10);
@@ -186,7 +183,11 @@ private:
             return;
         }
         lock_.reset();
-        if (now >= lockDeadline_) startTunings();
+        if (now < lockDeadline_) return;
+        if (readBankStamp(base_) != stamp_)
+            appendErrors(errors_, fileError("factory seed gave up (the bank is locked by another process)",
+                                            joinPath(base_, kLockFile)));
+        startTunings();
     }
 
     void prepare() {
@@ -318,8 +319,9 @@ bool stepLocked(std::chrono::steady_clock::duration budget) {
 
 }  // namespace
 
-ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp) {
-    Seeding seeding(base, bank, stamp, kSeedLockPatience);
+ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp,
+                            std::chrono::milliseconds lockPatience) {
+    Seeding seeding(base, bank, stamp, lockPatience);
     for (;;) {
         seeding.step(std::chrono::hours(1));
         if (seeding.done()) return seeding.errors();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,13 @@ unsigned seedingRounds();
 // Empty when the last seeding succeeded.
 std::string seedStatus();
 
-ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp);
+// Far longer than a rewrite of Factory takes even on a slow disk. A process that keeps the bank's lock longer is stuck:
+// seeding gives up the rewrite and says so, and the next start tries again.
+inline constexpr std::chrono::milliseconds kSeedLockPatience = std::chrono::seconds(30);
+
+// A whole seeding at once, which waits for the disk and for another process as long as it must.
+ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp,
+                            std::chrono::milliseconds lockPatience = kSeedLockPatience);
 
 // Sixteen hexadecimal digits that change with every path and byte of the bank.
 std::string factoryBankStamp(FactoryBank bank);

@@ -105,6 +105,20 @@ TEST(Seeding, TheStampIsWrittenOnlyOnceTheBankIsOnTheDisk) {
     EXPECT_EQ(namesIn(base.path()), (Names{".factory-bank", ".factory-bank.lock", "Factory", "Tunings", "User"}));
 }
 
+// A process that keeps the bank's lock for longer than any rewrite takes is stuck: seeding gives up on the rewrite
+// and says so, and the stamp stays for the next start.
+TEST(Seeding, GivingUpOnALockThatAnotherProcessKeepsIsReported) {
+    const TempFolder base;
+    base.write(".factory-bank", "one");
+    base.write("Factory/old.tavro", "old");
+    const platform::FileLock other(base / ".factory-bank.lock", std::chrono::milliseconds(0));
+    ASSERT_TRUE(other.isHeld());
+    EXPECT_EQ(seedPresetFolders(base.path(), kBank, "two", std::chrono::milliseconds(0)),
+              "factory seed gave up (the bank is locked by another process) " + base / ".factory-bank.lock");
+    EXPECT_EQ(base.read(".factory-bank") + base.read("Factory/old.tavro"), "oneold");
+    EXPECT_EQ(namesIn(base / "Tunings"), (Names{"Just.scl", "Taken.tun"}));
+}
+
 // Seeding runs at every start and every editor attach, and a user's Tunings may hold thousands of Scala files: it
 // looks at no more of them than the first.
 TEST(Seeding, LooksAtNoMoreThanTheFirstScalaFileOfTheTunings) {
