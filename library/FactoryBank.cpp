@@ -170,11 +170,13 @@ private:
     }
 
     // Processes that start together after an update would otherwise rewrite Factory at the same time. The one that
-    // waited finds the bank written. A process that keeps the lock for longer than a rewrite takes is stuck, and the
-    // next start tries again. A lock file that cannot be opened at all keeps nobody out.
+    // waited finds the bank written. A process that keeps the lock for longer than a rewrite takes is stuck: this one
+    // gives up and says so, and the next start tries again. Each step tries once, a short while after the last try,
+    // so that a caller that asks for the next step at once does not spin. A lock file that cannot be opened at all
+    // keeps nobody out.
     void tryForLock() {
+        std::this_thread::sleep_until(nextTry_);
         const auto now = std::chrono::steady_clock::now();
-        if (now < nextTry_) return;
         nextTry_ = now + kSeedLockPoll;
         lock_ = std::make_unique<FileLock>(joinPath(base_, kLockFile), std::chrono::milliseconds(0));
         if (lock_->isHeld() || !lock_->isOpen()) {

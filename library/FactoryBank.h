@@ -21,7 +21,8 @@ void seedFactoryBank();
 // Whether a seeding waits for further steps.
 bool seedingUnderWay();
 // Takes the next step of the seeding under way, which keeps its caller for about as long as one file takes to reach
-// the disk, and never waits for another process. For the main thread's idle moments. True while more remain.
+// the disk, and never waits for another process: while one holds the bank's lock, each step tries it once, a short
+// pause after the last try. For the main thread's idle moments. True while more remain.
 bool stepSeeding();
 // Gives up a seeding under way, which the next start does again. For the module's end.
 void finishSeeding();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -132,6 +133,29 @@ TEST(Seeding, LooksAtNoMoreThanTheFirstScalaFileOfTheTunings) {
         std::ranges::count_if(
             calls, [](const std::string& call) { return call.starts_with("look ") && hasExtension(call, "scl"); }),
         1);
+}
+
+// While another process holds the bank's lock, every step tries it again, so that the host's main thread, which asks
+// for the next step at once, neither spins through steps that do nothing nor misses the lock when it comes free.
+TEST(Seeding, EveryStepWhileAnotherProcessHoldsTheLockTriesItAgain) {
+    finishSeeding();
+    const std::string base = presetBaseFolder();
+    const std::string lockFile = platform::joinPath(base, ".factory-bank.lock");
+    ASSERT_EQ(writeFileAtomically(platform::joinPath(base, ".factory-bank"), "an older bank"), "");
+    auto other = std::make_unique<platform::FileLock>(lockFile, std::chrono::milliseconds(0));
+    ASSERT_TRUE(other->isHeld());
+    seedFactoryBank();
+    ASSERT_TRUE(stepSeeding());
+    other.reset();
+    const bool ended = !stepSeeding();
+    const auto stamp = [&] { return platform::readRegularFile(platform::joinPath(base, ".factory-bank"), 64); };
+    EXPECT_TRUE(ended ? stamp() == factoryBankStamp(resources::factoryBank())
+                      : !platform::FileLock(lockFile, std::chrono::milliseconds(0)).isHeld());
+    for (int step = 0; step < 10000 && stepSeeding(); ++step) {
+    }
+    EXPECT_FALSE(seedingUnderWay());
+    EXPECT_EQ(seedStatus(), "");
+    EXPECT_EQ(stamp(), factoryBankStamp(resources::factoryBank()));
 }
 
 TEST(Seeding, TheStampFollowsEveryChangeOfTheBank) {
