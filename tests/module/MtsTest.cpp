@@ -5,9 +5,9 @@
 namespace virela::test {
 namespace {
 
-// The tests' library carries the real one's path as its name, so the loader hands it to the module once it is loaded.
+// The tests' stand-in is what the module finds under the real library's path (see tests/support).
 TEST(Mts, AMasterSetsThePitchesAndFiltersKeysUntilItLeaves) {
-    const platform::SharedLibrary master(platform::moduleFolder() + "/mts_master.library");
+    const platform::SharedLibrary master(platform::mtsLibraryPath());
     ASSERT_TRUE(master.isLoaded());
     const auto setPresent = master.find<void(bool)>("setPresent");
     PureTone rig;
