@@ -1,7 +1,7 @@
 import type { ComponentProps } from 'react';
 import { classes } from './classes';
 import { Icon, type IconName } from './Icon';
-import { declineFocus } from './pointer';
+import { declineFocus, keyedOrClicked } from './pointer';
 import './words.css';
 
 export interface WordProps extends ComponentProps<'button'> {
@@ -59,7 +59,7 @@ export function Lock({ label, tip, locked, onChange, worded }: LockProps) {
       aria-label={label}
       tip={tip}
       on={locked}
-      onClick={() => onChange(!locked)}
+      onClick={(event) => keyedOrClicked(event, event.currentTarget, () => onChange(!locked))}
     >
       <Icon name={locked ? 'locked' : 'unlocked'} />
       {worded && 'Lock'}

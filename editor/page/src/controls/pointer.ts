@@ -171,6 +171,13 @@ export function stepByKey(event: ReactKeyboardEvent, onStep: (direction: Directi
   return true;
 }
 
+/** Runs Enter on the control that has the focus as a keyed click: held, it repeats, and the run is one undo step. */
+export function clickByEnter(event: ReactKeyboardEvent, onClick: () => void): boolean {
+  if (event.key !== 'Enter') return false;
+  holdAroundStep(event.currentTarget, onClick);
+  return true;
+}
+
 /**
  * A ref for an element that the wheel steps: up is 1, and Shift asks for fine steps. A run of notches on the element
  * is one undo step.

@@ -107,5 +107,6 @@ export function setGlideMode(glideMode: GlideMode): void {
   });
 }
 
+/** Which of drive and saturation a filter's knob shows travels with the sound, so Undo takes it back too. */
 export const setFilterKnob = (filter: PairIndex, knob: FilterKnob) =>
-  useSound.setState({ filterKnobs: withItem(getSound().filterKnobs, filter, knob) });
+  holdAroundEdit(() => useSound.setState({ filterKnobs: withItem(getSound().filterKnobs, filter, knob) }));

@@ -31,14 +31,17 @@ const pickedRatios = () => ratioSet(scale(), getSound().picks).map((entry) => en
 
 export const sendPicks = () => postJsonToPlugin('__ratioSelection', pickPairs(getSound().picks));
 
-function setPicks(picks: readonly number[]) {
+function showPicks(picks: readonly number[]) {
   if (sameJson(picks, getSound().picks)) return;
   useSound.setState({ picks });
   if (isStateReceived()) sendPicks();
 }
 
+/** A change of the picks by the user: an undo step of its own, or one step of a run on the control that makes it. */
+const setPicks = (picks: readonly number[]) => holdAroundEdit(() => showPicks(picks));
+
 /** Drops the picks that a new tuning does not have. */
-export const dropLostPicks = () => setPicks(prunePicks(scale(), getSound().picks));
+export const dropLostPicks = () => showPicks(prunePicks(scale(), getSound().picks));
 
 /** A click on a degree. A new pick also becomes the oscillator's ratio; the last pick cannot be removed. */
 export function togglePick(degree: number): void {

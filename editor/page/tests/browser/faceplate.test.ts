@@ -1,5 +1,5 @@
 import { setTimeout as sleep } from 'node:timers/promises';
-import type { Locator } from 'playwright-core';
+import type { ElementHandle, Locator } from 'playwright-core';
 import { expect } from 'vitest';
 import helpSource from '../../src/help/help.txt?raw';
 import { parseHelp } from '../../src/help/helpText';
@@ -245,6 +245,63 @@ test('a run of keys, notches or keyed clicks on any control is one undo step', a
       await editor.button('Undo').click();
       expect(pick(await editor.plains(), changed), `${name}, ${kind}`).toEqual(near(pick(before, changed)));
     }
+});
+
+/** What of the sound the switches and the picks below change, beside its parameters. */
+const settingsOf = async (editor: Editor) => {
+  const { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees } = await editor.storedState();
+  return { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees };
+};
+
+/** Switches and picks, which a run of presses turns on and off again. */
+const SWITCHED: [name: string, find: (editor: Editor) => Locator, kind: StepKind][] = [
+  ['LFO power word', (editor) => tipped(editor, 'lfo.enable').first(), 'keyed click'],
+  ['motion power word', (editor) => tipped(editor, 'seq.enable.1'), 'keyed click'],
+  ['ratio lock', (editor) => tipped(editor, 'osc.ratio.lock'), 'keyed click'],
+  ['filter lock', (editor) => tipped(editor, 'filter.lock').first(), 'keyed click'],
+  ['drive or saturation word', (editor) => editor.page.locator('.filter .knob-door').first(), 'keyed click'],
+  ['degree', (editor) => editor.page.getByRole('checkbox').nth(1), 'keyed click'],
+  ['degree', (editor) => editor.page.getByRole('checkbox').nth(1), 'held Enter'],
+];
+
+for (const [name, find, kind] of SWITCHED)
+  test(`a run of presses on a ${name} (${kind}) is one undo step`, async ({ editor }) => {
+    const [plains, settings] = [await editor.plains(), await settingsOf(editor)];
+    expect(await editor.button('Undo').isDisabled()).toBe(true);
+    await stepRun(find(editor), kind, 3);
+    expect(await settingsOf(editor)).not.toEqual(settings);
+    await editor.button('Undo').click();
+    await editor.settle();
+    expect([await settingsOf(editor), await editor.plains()]).toEqual([settings, near(plains)]);
+    expect(await editor.button('Undo').isDisabled()).toBe(true);
+  });
+
+/** Controls whose press, right after a wheel notch on another control, must not join the notch's undo step. */
+const AFTER_A_NOTCH: [name: string, find: (editor: Editor) => Locator][] = [
+  ['Random', (editor) => tipped(editor, 'scope.random')],
+  ['Consonant', (editor) => tipped(editor, 'scope.consonant')],
+  ['Shift', (editor) => editor.button('Shift the picks forward')],
+  ['drive or saturation word', (editor) => editor.page.locator('.filter .knob-door').first()],
+];
+
+test('a keyed press right after a wheel notch on another control is an undo step of its own', async ({ editor }) => {
+  const fold = slider(editor, 'Fold');
+  for (const [name, find] of AFTER_A_NOTCH) {
+    const [before, settings] = [await editor.plain('fold'), await settingsOf(editor)];
+    // The press follows the notch at once, well within the plug-in's time for running edits together.
+    const control = (await find(editor).elementHandle()) as ElementHandle<HTMLElement>;
+    await fold.evaluate((knob, pressed) => {
+      knob.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true }));
+      pressed.click();
+    }, control);
+    const notched = await editor.plain('fold');
+    expect(notched, name).toBeCloseTo(before + 0.07, 4);
+    expect(await settingsOf(editor), name).not.toEqual(settings);
+    await editor.button('Undo').click();
+    expect([await settingsOf(editor), await editor.plain('fold')], name).toEqual([settings, notched]);
+    await editor.button('Undo').click();
+    expect(await editor.plain('fold'), name).toBeCloseTo(before, 5);
+  }
 });
 
 test('painting a range bar makes a cable, and clearing it frees the slot', async ({ editor }) => {

@@ -1,6 +1,6 @@
-import type { KeyboardEvent } from 'react';
+import type { KeyboardEvent, MouseEvent } from 'react';
 import { classes } from '../../controls/classes';
-import { declineFocus } from '../../controls/pointer';
+import { clickByEnter, declineFocus, keyedOrClicked } from '../../controls/pointer';
 import { cents, type ScaleEntry } from '../../sound/scale';
 import { pitchColour, tinted } from '../../theme/colours';
 import { signed } from '../../util/numbers';
@@ -22,8 +22,8 @@ function degreeProps({ degree, label, ratio }: ScaleEntry, { picks, onPick }: Sc
     'data-tip': 'scope.degree',
     style: tinted(pitchColour(ratio)),
     onMouseDown: declineFocus,
-    onClick: () => onPick(degree),
-    onKeyDown: ({ key }: KeyboardEvent) => key === 'Enter' && onPick(degree),
+    onClick: (event: MouseEvent<Element>) => keyedOrClicked(event, event.currentTarget, () => onPick(degree)),
+    onKeyDown: (event: KeyboardEvent) => clickByEnter(event, () => onPick(degree)),
   };
 }
 

@@ -1,6 +1,7 @@
 import { DepthDial } from '../../controls/Depth';
 import { Knob } from '../../controls/Knob';
 import { Module } from '../../controls/Module';
+import { keyedOrClicked } from '../../controls/pointer';
 import { ParamSegments, ParamWord } from '../../controls/parameter';
 import { Lock, Word } from '../../controls/Word';
 import { FILTER_MODES } from '../../params';
@@ -19,7 +20,9 @@ function Filter({ index }: { index: PairIndex }) {
     <Word
       className="knob-door"
       tip={`filter.${knob}`}
-      onClick={() => setFilterKnob(index, knob === 'sat' ? 'drive' : 'sat')}
+      onClick={(event) =>
+        keyedOrClicked(event, event.currentTarget, () => setFilterKnob(index, knob === 'sat' ? 'drive' : 'sat'))
+      }
     >
       {knob}
     </Word>

@@ -121,7 +121,9 @@ function Band({ index, time }: { index: PairIndex; time: (typeof TIMES)[number] 
             className="power-word"
             tip="lfo.enable"
             on={lfo.enabled}
-            onClick={() => setLfo(index, { enabled: !lfo.enabled })}
+            onClick={(event) =>
+              keyedOrClicked(event, event.currentTarget, () => setLfo(index, { enabled: !lfo.enabled }))
+            }
           >
             <Icon name="power" size={7} />
             LFO {index + 1}

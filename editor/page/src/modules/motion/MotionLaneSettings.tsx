@@ -4,6 +4,7 @@ import { classes } from '../../controls/classes';
 import { Ladder } from '../../controls/Ladder';
 import { ListWord } from '../../controls/ListWord';
 import { ParamWord, VOICE_WORDS } from '../../controls/parameter';
+import { keyedOrClicked } from '../../controls/pointer';
 import { wheelStep } from '../../controls/slider';
 import { CycleWord, Stepper } from '../../controls/Stepper';
 import { Word } from '../../controls/Word';
@@ -60,7 +61,9 @@ function Head({ index, lane }: RowProps) {
         tip={`seq.enable.${index + 1}`}
         aria-label={`Motion ${index + 1}`}
         on={lane.enabled}
-        onClick={() => editLane(index, { enabled: !lane.enabled })}
+        onClick={(event) =>
+          keyedOrClicked(event, event.currentTarget, () => editLane(index, { enabled: !lane.enabled }))
+        }
         onDoubleClick={() => setShowsMode(!showsMode)}
       >
         <span className="lane-state">{lane.enabled ? '▶' : '_'}</span>
