@@ -107,11 +107,12 @@ std::optional<bool> readFilterLock(const cJSON* object, int filter) {
     return std::nullopt;
 }
 
+// A side that names no parameter is not valid, but its lanes, locks and generation are read all the same.
 PatchSlot readSide(const cJSON* object) {
     PatchSlot slot;
-    if (cJSON_IsObject(object)) readParams(object, slot);
-    if (!slot.valid) return {};
-    fillMissingParams(slot);
+    if (!cJSON_IsObject(object)) return slot;
+    readParams(object, slot);
+    if (slot.valid) fillMissingParams(slot);
     for (int lane = 0; lane < kMorphLaneCount; ++lane) {
         readSnapshotLaneArrays(object, kLaneKeys[lane], slot.lanes[lane]);
         readSnapshotLaneExtras(object, kLaneKeys[lane], slot.lanes[lane]);

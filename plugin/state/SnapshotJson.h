@@ -17,7 +17,7 @@ double normalizeParamValue(int index, double plain);
 JsonPtr snapshotToJson(const PatchSlot& slot);
 
 // A side that names any parameter is complete: the others take their defaults. One that names none, or whose text
-// is too long, is not `valid`.
+// is too long, is not `valid`; the lanes, locks and generation of one that names none are still read.
 PatchSlot snapshotFromJson(const cJSON* object);
 
 struct PageSnapshot {

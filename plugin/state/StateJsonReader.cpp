@@ -143,7 +143,8 @@ void readLiveLanes(const cJSON* root, StateSettings& settings) {
 SidePair readSides(const cJSON* root, const StoredState& stored, const SoundFlags& flags) {
     SidePair sides;
     for (const int side : {kSideA, kSideB}) {
-        sides[side] = snapshotFromJson(jsonMember(root, kSavedSideKeys[side]));
+        // A stored side that names no parameter is no side at all, whatever lane settings it carries.
+        if (PatchSlot read = snapshotFromJson(jsonMember(root, kSavedSideKeys[side])); read.valid) sides[side] = read;
         if (stored.legacyEnvelope) applyLegacyEnvelopeFix(sides[side]);
     }
     if (!(jsonNumber(jsonMember(root, "morphAuthority")) >= 1.0)) adoptLiveEnvelopeTiming(sides, stored.values);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "plugin/state/SnapshotJson.h"
 #include "tests/plugin/CoreRig.h"
 
@@ -164,6 +167,20 @@ TEST(SnapshotJson, LooseTextsGiveACompleteSideOrNone) {
     for (const std::string& text :
          {std::string(), std::string(R"({"__seq":1})"), R"({"fold":1})" + std::string(70000, ' ')})
         EXPECT_FALSE(snapshotFromJsonText(text));
+}
+
+TEST(SnapshotJson, ASideWithoutParametersIsNotValidButKeepsItsLanes) {
+    const JsonPtr document = parseJson(R"({"__seq0_steps":[0.25,0.5],"__seq0_ties":[0,1],"__seq1_target":2,
+        "__seq0_rate":0.75,"__lockA":1,"__seq":7})");
+    const PatchSlot side = snapshotFromJson(document.get());
+    EXPECT_FALSE(side.valid);
+    EXPECT_TRUE(std::ranges::none_of(side.present, std::identity{}));
+    EXPECT_TRUE(
+        (side.lanes[0] ==
+         PatchLane{.present = true, .stepCount = 2, .steps = {0.25f, 0.5f}, .ties = {false, true}, .rate = 0.75f}));
+    EXPECT_EQ(side.lane1Target, LaneTarget::CutoffA);
+    EXPECT_EQ(side.filterLock[0], true);
+    EXPECT_EQ(side.generation, 7u);
 }
 
 }  // namespace
