@@ -27,7 +27,6 @@ constexpr std::string_view kLockFile = ".factory-bank.lock";
 constexpr std::string_view kFreshFolder = ".factory-bank.new";
 constexpr std::string_view kOldFolder = ".factory-bank.old";
 constexpr std::string_view kFactoryPrefix = "Factory/";
-constexpr auto kSeedLockPoll = std::chrono::milliseconds(50);
 // How long one step of seeding goes on writing before it leaves the rest to the next: one file at least.
 constexpr auto kSeedStepBudget = std::chrono::milliseconds(10);
 
@@ -142,7 +141,8 @@ public:
     }
 
     bool done() const { return stage_ == Stage::Done; }
-    bool waitsForAnotherProcess() const { return stage_ == Stage::Lock; }
+    // Once it has found the bank's lock held by another process, until it takes it or gives up.
+    bool waitsForAnotherProcess() const { return stage_ == Stage::Lock && lockRefused_; }
     const ErrorList& errors() const { return errors_; }
 
     // Goes on until the step has kept its caller for the given time, ends, or waits for another process.
@@ -171,13 +171,10 @@ private:
 
     // Processes that start together after an update would otherwise rewrite Factory at the same time. The one that
     // waited finds the bank written. A process that keeps the lock for longer than a rewrite takes is stuck: this one
-    // gives up and says so, and the next start tries again. Each step tries once, a short while after the last try,
-    // so that a caller that asks for the next step at once does not spin. A lock file that cannot be opened at all
-    // keeps nobody out.
+    // gives up and says so, and the next start tries again. Each step tries once and never waits: how often it is
+    // tried is the caller's to choose. A lock file that cannot be opened at all keeps nobody out.
     void tryForLock() {
-        std::this_thread::sleep_until(nextTry_);
         const auto now = std::chrono::steady_clock::now();
-        nextTry_ = now + kSeedLockPoll;
         lock_ = std::make_unique<FileLock>(joinPath(base_, kLockFile), std::chrono::milliseconds(0));
         if (lock_->isHeld() || !lock_->isOpen()) {
             if (readBankStamp(base_) == stamp_) return finishRewrite({});
@@ -185,6 +182,7 @@ private:
             return;
         }
         lock_.reset();
+        lockRefused_ = true;
         if (now < lockDeadline_) return;
         if (readBankStamp(base_) != stamp_)
             appendErrors(errors_, fileError("factory seed gave up (the bank is locked by another process)",
@@ -269,9 +267,10 @@ private:
     }
 
     std::string base_, stamp_, factory_, fresh_, old_;
-    std::chrono::steady_clock::time_point lockDeadline_, nextTry_;
+    std::chrono::steady_clock::time_point lockDeadline_;
     std::vector<FactoryBankEntry> presets_, tunings_;
     Stage stage_ = Stage::Done;
+    bool lockRefused_ = false;
     std::unique_ptr<FileLock> lock_;
     std::vector<std::string> folders_, leftovers_;
     std::size_t next_ = 0;
@@ -363,6 +362,11 @@ void seedFactoryBank() {
 bool seedingUnderWay() {
     const std::scoped_lock lock(seeder.mutex);
     return seeder.seeding != nullptr;
+}
+
+bool seedingWaitsForAnotherProcess() {
+    const std::scoped_lock lock(seeder.mutex);
+    return seeder.seeding && seeder.seeding->waitsForAnotherProcess();
 }
 
 bool stepSeeding() {

@@ -20,9 +20,13 @@ using FactoryBank = std::span<const resources::FactoryBankEntry>;
 void seedFactoryBank();
 // Whether a seeding waits for further steps.
 bool seedingUnderWay();
+// Whether the seeding under way has found the bank's lock held by another process and waits for it. Its steps then
+// only try the lock, once each, and belong on a timer of `kSeedLockPoll` rather than in callbacks asked for back to
+// back.
+bool seedingWaitsForAnotherProcess();
 // Takes the next step of the seeding under way, which keeps its caller for about as long as one file takes to reach
-// the disk, and never waits for another process: while one holds the bank's lock, each step tries it once, a short
-// pause after the last try. For the main thread's idle moments. True while more remain.
+// the disk, and never waits for another process: while one holds the bank's lock, each step tries it once. For the
+// main thread's idle moments. True while more remain.
 bool stepSeeding();
 // Gives up a seeding under way, which the next start does again. For the module's end.
 void finishSeeding();
@@ -34,6 +38,8 @@ std::string seedStatus();
 // Far longer than a rewrite of Factory takes even on a slow disk. A process that keeps the bank's lock longer is stuck:
 // seeding gives up the rewrite and says so, and the next start tries again.
 inline constexpr std::chrono::milliseconds kSeedLockPatience = std::chrono::seconds(30);
+// How often a seeding that waits for another process's lock on the bank tries it again.
+inline constexpr std::chrono::milliseconds kSeedLockPoll{50};
 
 // A whole seeding at once, which waits for the disk and for another process as long as it must.
 ErrorList seedPresetFolders(const std::string& base, FactoryBank bank, std::string_view stamp,

@@ -1,6 +1,8 @@
 #include "plugin/CLAPPlugin.h"
 
 #include <span>
+#include <thread>
+#include <utility>
 
 #include "base/Utf8.h"
 #include "dsp/AudioFloatControl.h"
@@ -21,6 +23,17 @@ constexpr ClapPluginAsVst3 kPluginInfoAsVst3{
                1u << CLAP_NOTE_EXPRESSION_PRESSURE;
     }};
 
+// A host without timers gets the seeding's tries of another process's lock in callbacks, each after this pause, and
+// no more of them in a row than this: the main thread is kept a short while at most, and the rest of the wait is left
+// to the callbacks that come for other reasons and to the editor's ticks.
+constexpr auto kSeedFallbackPause = std::chrono::milliseconds(5);
+constexpr int kSeedFallbackCallbacks = 40;
+
+const clap_host_timer_support_t* hostTimers(const HostProxy& host) {
+    const auto* timers = host.extension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    return timers && timers->register_timer && timers->unregister_timer ? timers : nullptr;
+}
+
 // Cuts the text at a character, and always terminates it.
 void copyText(std::string_view text, std::span<char> field) {
     if (!field.empty()) field[copyValidUtf8(text, field.first(field.size() - 1))] = '\0';
@@ -37,11 +50,46 @@ PerParam<double> normalizedValues(const SynthEngine& engine) {
 CLAPPlugin::CLAPPlugin(const clap_plugin_descriptor_t& descriptor, const clap_host_t* clapHost)
     : PluginBase(descriptor, clapHost), core_(host()), normalizedDefaults_(normalizedValues(core_.engine)) {}
 
-// What of seeding waits for the disk goes on in main-thread callbacks, a step in each.
+CLAPPlugin::~CLAPPlugin() { stopSeedTimer(); }
+
 bool CLAPPlugin::init() {
     seedFactoryBank();
-    if (seedingUnderWay()) host().requestCallback();
+    continueSeeding();
     return true;
+}
+
+// What of seeding waits for the disk goes on in main-thread callbacks, a step in each. While another process holds the
+// bank's lock, a step only tries it, so the tries go on a timer of their own and the host's main thread is free in
+// between.
+void CLAPPlugin::continueSeeding() {
+    if (!seedingUnderWay()) return stopSeedTimer();
+    if (!seedingWaitsForAnotherProcess()) {
+        stopSeedTimer();
+        seedFallbackCallbacks_ = 0;
+        return host().requestCallback();
+    }
+    if (seedTimer_) return;
+    clap_id timer = CLAP_INVALID_ID;
+    if (const auto* timers = hostTimers(host());
+        timers && timers->register_timer(host().host(), static_cast<std::uint32_t>(kSeedLockPoll.count()), &timer) &&
+        timer != CLAP_INVALID_ID) {
+        seedTimer_ = timer;
+        return;
+    }
+    if (seedFallbackCallbacks_ >= kSeedFallbackCallbacks) return;
+    ++seedFallbackCallbacks_;
+    std::this_thread::sleep_for(kSeedFallbackPause);
+    host().requestCallback();
+}
+
+void CLAPPlugin::stopSeedTimer() {
+    if (const auto timer = std::exchange(seedTimer_, {})) hostTimers(host())->unregister_timer(host().host(), *timer);
+}
+
+void CLAPPlugin::onTimer(clap_id timer) {
+    if (timer != seedTimer_) return editorSession_.onTimer(timer);
+    stepSeeding();
+    continueSeeding();
 }
 
 // The engine renders in blocks of its own, so the host's buffer sizes do not matter.
@@ -68,7 +116,10 @@ clap_process_status CLAPPlugin::process(const clap_process_t& process) {
 }
 
 void CLAPPlugin::onMainThread() {
-    if (stepSeeding()) host().requestCallback();
+    if (seedingUnderWay()) {
+        stepSeeding();
+        continueSeeding();
+    }
     const std::lock_guard lock(core_.stateMutex);
     if (audio_.takeSnapshotSyncWanted()) core_.engine.snapshots().applyPendingParams();
     core_.pushSnapshotParams();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/Atomics.h"
 #include "plugin/PluginCore.h"
 #include "plugin/commands/EditorSession.h"
@@ -13,8 +15,11 @@ namespace virela {
 class CLAPPlugin final : public PluginBase {
 public:
     CLAPPlugin(const clap_plugin_descriptor_t& descriptor, const clap_host_t* clapHost);
+    ~CLAPPlugin() override;
 
     EditorSession& editorSession() { return editorSession_; }
+    // Every timer of the instance: the seeding's own and the editor's.
+    void onTimer(clap_id timer);
 
 private:
     bool init() override;
@@ -45,6 +50,8 @@ private:
     void paramsFlush(const clap_input_events_t* in, const clap_output_events_t* out) override;
 
     void rescanAfterLoad();
+    void continueSeeding();
+    void stopSeedTimer();
 
     PluginCore core_;
     AudioCallback audio_{core_};
@@ -52,6 +59,8 @@ private:
     const PerParam<double> normalizedDefaults_;  // the default patch's values, which hosts reset to
     Mark fullStatePushWanted_;
     Shared<bool> paramsRescanWanted_;
+    std::optional<clap_id> seedTimer_;
+    int seedFallbackCallbacks_ = 0;
 };
 
 }  // namespace virela

@@ -65,7 +65,8 @@ bool setParent(Plugin plugin, const clap_window_t* window) {
 }
 
 void onTimer(Plugin plugin, clap_id timer) {
-    enter(plugin, "timer_support.on_timer", [&](EditorSession& editor) { editor.onTimer(timer); });
+    PluginBase::enter<CLAPPlugin>(plugin, "timer_support.on_timer", PluginBase::Thread::Main,
+                                  [&](CLAPPlugin& self) { self.onTimer(timer); });
 }
 
 constexpr clap_plugin_gui_t kGui{

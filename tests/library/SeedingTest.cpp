@@ -135,8 +135,8 @@ TEST(Seeding, LooksAtNoMoreThanTheFirstScalaFileOfTheTunings) {
         1);
 }
 
-// While another process holds the bank's lock, every step tries it again, so that the host's main thread, which asks
-// for the next step at once, neither spins through steps that do nothing nor misses the lock when it comes free.
+// While another process holds the bank's lock, every step tries it again and does nothing else, so that the caller
+// can take the steps on a timer and never misses the lock when it comes free.
 TEST(Seeding, EveryStepWhileAnotherProcessHoldsTheLockTriesItAgain) {
     finishSeeding();
     const std::string base = presetBaseFolder();
@@ -145,12 +145,17 @@ TEST(Seeding, EveryStepWhileAnotherProcessHoldsTheLockTriesItAgain) {
     auto other = std::make_unique<platform::FileLock>(lockFile, std::chrono::milliseconds(0));
     ASSERT_TRUE(other->isHeld());
     seedFactoryBank();
-    ASSERT_TRUE(stepSeeding());
+    EXPECT_FALSE(seedingWaitsForAnotherProcess());  // until the first try
+    for (int step = 0; step < 20; ++step) {
+        ASSERT_TRUE(stepSeeding());
+        EXPECT_TRUE(seedingWaitsForAnotherProcess());
+    }
     other.reset();
     const bool ended = !stepSeeding();
     const auto stamp = [&] { return platform::readRegularFile(platform::joinPath(base, ".factory-bank"), 64); };
     EXPECT_TRUE(ended ? stamp() == factoryBankStamp(resources::factoryBank())
                       : !platform::FileLock(lockFile, std::chrono::milliseconds(0)).isHeld());
+    EXPECT_FALSE(seedingWaitsForAnotherProcess());
     for (int step = 0; step < 10000 && stepSeeding(); ++step) {
     }
     EXPECT_FALSE(seedingUnderWay());

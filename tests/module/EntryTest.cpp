@@ -1,8 +1,10 @@
+#include <memory>
 #include <thread>
 
 #include "library/FactoryBank.h"
 #include "library/FileSafety.h"
 #include "library/Folders.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "resources/Resources.h"
 #include "tests/support/Rig.h"
@@ -83,6 +85,57 @@ TEST(Entry, RewritesAnOlderBankInTheMainThreadCallbacksItAsksFor) {
     int callbacks = 0;
     for (; callbacks < 10000 && rig.services().callbackWanted.isRaised(); ++callbacks) rig.idle();
     EXPECT_EQ(readWholeFile(stampFile), factoryBankStamp(resources::factoryBank())) << callbacks << " callbacks";
+}
+
+// While another process holds the bank's lock, the module tries it on a timer of its own instead of in callbacks asked
+// for back to back, which would keep the host's main thread; the first tick after the lock comes free takes it. An
+// instance that ends meanwhile takes its timer along.
+TEST(Entry, WaitsForAnotherProcessesLockOnTheBankOnATimerAndAsksForNoCallbacks) {
+    using namespace std::chrono_literals;
+    const std::string stampFile = platform::joinPath(presetBaseFolder(), ".factory-bank");
+    const std::string lockFile = platform::joinPath(presetBaseFolder(), ".factory-bank.lock");
+    const auto callbacks = [](Rig& rig) {
+        int count = 0;
+        for (; count < 10000 && rig.services().callbackWanted.take(); ++count) rig.get()->on_main_thread(rig.get());
+        return count;
+    };
+    {
+        Rig earlier;  // what an earlier test left under way
+        callbacks(earlier);
+    }
+    ASSERT_EQ(writeFileAtomically(stampFile, "an older bank"), "");
+    auto other = std::make_unique<platform::FileLock>(lockFile, 0ms);
+    ASSERT_TRUE(other->isHeld());
+
+    Rig first;
+    EXPECT_EQ(callbacks(first), 1);  // the first try finds the lock held
+    EXPECT_EQ(first.services().timersRegistered, 1);
+    first.destroy();
+    EXPECT_EQ(first.services().timersUnregistered, 1);
+    EXPECT_EQ(first.services().timerCount(), 0u);
+
+    Rig rig;  // finds the seeding waiting
+    hosting::HostServices& host = rig.services();
+    EXPECT_EQ(host.timersRegistered, 1);
+    EXPECT_EQ(callbacks(rig), 0);
+    int callbacksWhileHeld = 0;
+    for (int tick = 0; tick < 20; ++tick) {
+        host.onTimer(host.lastTimer());
+        callbacksWhileHeld += callbacks(rig);
+    }
+    EXPECT_EQ(callbacksWhileHeld, 0);
+    EXPECT_EQ(host.timersRegistered - host.timersUnregistered, 1);
+    EXPECT_EQ(readWholeFile(stampFile), "an older bank");
+
+    other.reset();
+    host.onTimer(host.lastTimer());
+    const bool ended = readWholeFile(stampFile) == factoryBankStamp(resources::factoryBank());
+    EXPECT_TRUE(ended || !platform::FileLock(lockFile, 0ms).isHeld());
+    EXPECT_EQ(host.timersUnregistered, 1);
+    EXPECT_EQ(host.timerCount(), 0u);
+    const int rest = callbacks(rig);
+    EXPECT_EQ(readWholeFile(stampFile), factoryBankStamp(resources::factoryBank())) << rest << " callbacks";
+    EXPECT_EQ(host.timersRegistered, 1);
 }
 
 // Moves at most seven bytes in a call, and fails once `budget` is used up.

@@ -48,12 +48,16 @@ const void* HostServices::extension(const clap_host_t*, const char* id) {
                                               return true;
                                           },
                                           [](Host) { return false; }, [](Host) { return false; }, [](Host, bool) {}};
-    static constexpr clap_host_timer_support_t kTimers{
-        [](Host host, std::uint32_t periodMs, clap_id* timer) {
-            *timer = servicesOf(host).startTimer(periodMs);
-            return true;
-        },
-        [](Host host, clap_id timer) { return servicesOf(host).timers_.erase(timer) > 0; }};
+    static constexpr clap_host_timer_support_t kTimers{[](Host host, std::uint32_t periodMs, clap_id* timer) {
+                                                           *timer = servicesOf(host).startTimer(periodMs);
+                                                           ++servicesOf(host).timersRegistered;
+                                                           return true;
+                                                       },
+                                                       [](Host host, clap_id timer) {
+                                                           const bool known = servicesOf(host).timers_.erase(timer) > 0;
+                                                           servicesOf(host).timersUnregistered += known;
+                                                           return known;
+                                                       }};
 
     const std::pair<std::string_view, const void*> extensions[] = {
         {ClapHostLog::kId, &kLog},   {CLAP_EXT_THREAD_CHECK, &kThreadCheck},

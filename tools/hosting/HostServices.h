@@ -36,11 +36,14 @@ public:
     std::vector<std::string> takeLog();
     void fireTimers();
     std::size_t timerCount() const { return timers_.size(); }
+    clap_id lastTimer() const { return lastTimer_; }
 
     Mark callbackWanted;
     Mark flushWanted;
     std::atomic<int> dirtyMarks{0};
     std::atomic<int> rescans{0};
+    int timersRegistered = 0;  // main thread, as the two below
+    int timersUnregistered = 0;
     std::optional<platform::PixelSize> requestedSize;  // main thread
     std::function<void(clap_id)> onTimer;
 

@@ -28,10 +28,14 @@ HostedPlugin::HostedPlugin(const clap_plugin_entry_t& entry) {
     };
 }
 
-HostedPlugin::~HostedPlugin() {
+HostedPlugin::~HostedPlugin() { destroy(); }
+
+void HostedPlugin::destroy() {
+    if (!plugin_) return;
     destroyEditor();
     deactivate();
     plugin_->destroy(plugin_);
+    plugin_ = nullptr;
 }
 
 const void* HostedPlugin::findExtension(const char* id) const {

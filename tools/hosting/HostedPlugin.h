@@ -19,6 +19,8 @@ public:
 
     const clap_plugin_t* get() const { return plugin_; }
     HostServices& services() { return services_; }
+    // Destroys the plug-in ahead of the host, so that a test can see what it left behind. Nothing else may follow.
+    void destroy();
 
     template <typename Extension>
     const Extension& extension(const char* id) const {
