@@ -138,6 +138,37 @@ TEST(Entry, WaitsForAnotherProcessesLockOnTheBankOnATimerAndAsksForNoCallbacks) 
     EXPECT_EQ(host.timersRegistered, 1);
 }
 
+// A host without timers gets a few short tries in callbacks and no more, and a callback that comes later for another
+// reason carries the seeding on.
+TEST(Entry, WithoutHostTimersWaitsForAnotherProcessesLockInAFewCallbacksOnly) {
+    using namespace std::chrono_literals;
+    const std::string stampFile = platform::joinPath(presetBaseFolder(), ".factory-bank");
+    const std::string lockFile = platform::joinPath(presetBaseFolder(), ".factory-bank.lock");
+    const auto callbacks = [](Rig& rig) {
+        int count = 0;
+        for (; count < 10000 && rig.services().callbackWanted.take(); ++count) rig.get()->on_main_thread(rig.get());
+        return count;
+    };
+    {
+        Rig earlier;  // what an earlier test left under way
+        callbacks(earlier);
+        earlier.services().onTimer(earlier.services().lastTimer());
+        callbacks(earlier);
+    }
+    ASSERT_EQ(writeFileAtomically(stampFile, "an older bank"), "");
+    auto other = std::make_unique<platform::FileLock>(lockFile, 0ms);
+    ASSERT_TRUE(other->isHeld());
+    Rig rig(false);
+    const int whileHeld = callbacks(rig);
+    EXPECT_GT(whileHeld, 1);
+    EXPECT_LE(whileHeld, 50);
+    EXPECT_EQ(readWholeFile(stampFile), "an older bank");
+    other.reset();
+    rig.get()->on_main_thread(rig.get());
+    const int rest = callbacks(rig);
+    EXPECT_EQ(readWholeFile(stampFile), factoryBankStamp(resources::factoryBank())) << rest << " callbacks";
+}
+
 // Moves at most seven bytes in a call, and fails once `budget` is used up.
 struct Trickle {
     std::string bytes;

@@ -20,7 +20,7 @@ inline const clap_plugin_entry_t& builtEntry() {
 struct Rig : hosting::HostedPlugin {
     static constexpr double kSampleRate = 48000.0;
 
-    Rig() : HostedPlugin(builtEntry()) {}
+    explicit Rig(bool hostOffersTimers = true) : HostedPlugin(builtEntry(), hostOffersTimers) {}
     ~Rig() { EXPECT_EQ(services().takeLog(), std::vector<std::string>{}); }
 
     void set(int index, double plain) {

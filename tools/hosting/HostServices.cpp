@@ -17,7 +17,7 @@ double now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 HostServices::AudioThreadScope::AudioThreadScope() { ++audioThreadScopes; }
 HostServices::AudioThreadScope::~AudioThreadScope() { --audioThreadScopes; }
 
-HostServices::HostServices() {
+HostServices::HostServices(bool offersTimers) : offersTimers_(offersTimers) {
     host_.clap_version = kClapVersion;
     host_.host_data = this;
     host_.name = "virela-host";
@@ -29,7 +29,7 @@ HostServices::HostServices() {
     host_.request_callback = [](const clap_host_t* host) { servicesOf(host).callbackWanted.raise(); };
 }
 
-const void* HostServices::extension(const clap_host_t*, const char* id) {
+const void* HostServices::extension(const clap_host_t* asked, const char* id) {
     using Host = const clap_host_t*;
     static constexpr ClapHostLog kLog{[](Host host, LogSeverity, const char* message) {
         const std::scoped_lock lock(servicesOf(host).logMutex_);
@@ -64,7 +64,7 @@ const void* HostServices::extension(const clap_host_t*, const char* id) {
         {CLAP_EXT_PARAMS, &kParams}, {CLAP_EXT_STATE, &kState},
         {CLAP_EXT_GUI, &kGui},       {CLAP_EXT_TIMER_SUPPORT, &kTimers}};
     for (const auto& [name, record] : extensions)
-        if (name == id) return record;
+        if (name == id) return name != CLAP_EXT_TIMER_SUPPORT || servicesOf(asked).offersTimers_ ? record : nullptr;
     return nullptr;
 }
 

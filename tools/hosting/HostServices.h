@@ -27,7 +27,8 @@ public:
         ~AudioThreadScope();
     };
 
-    HostServices();
+    // Without timers, the host offers no timer-support extension.
+    explicit HostServices(bool offersTimers = true);
     HostServices(const HostServices&) = delete;
     HostServices& operator=(const HostServices&) = delete;
 
@@ -52,6 +53,7 @@ private:
     clap_id startTimer(std::uint32_t periodMs);
 
     clap_host_t host_{};
+    bool offersTimers_;
     std::thread::id mainThread_ = std::this_thread::get_id();
     std::mutex logMutex_;
     std::vector<std::string> log_;

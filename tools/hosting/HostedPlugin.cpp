@@ -14,7 +14,7 @@ void require(bool succeeded, std::string_view what) {
 
 }  // namespace
 
-HostedPlugin::HostedPlugin(const clap_plugin_entry_t& entry) {
+HostedPlugin::HostedPlugin(const clap_plugin_entry_t& entry, bool hostOffersTimers) : services_(hostOffersTimers) {
     const auto* factory = static_cast<const clap_plugin_factory_t*>(entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
     require(factory && factory->get_plugin_count(factory) > 0, "describe itself");
     plugin_ = factory->create_plugin(factory, services_.clapHost(), factory->get_plugin_descriptor(factory, 0)->id);

@@ -14,7 +14,7 @@ namespace virela::hosting {
 // refuses is thrown as std::runtime_error.
 class HostedPlugin {
 public:
-    explicit HostedPlugin(const clap_plugin_entry_t& entry);
+    explicit HostedPlugin(const clap_plugin_entry_t& entry, bool hostOffersTimers = true);
     ~HostedPlugin();
 
     const clap_plugin_t* get() const { return plugin_; }
