@@ -73,6 +73,9 @@ export function takeSentBeforeWholeState(): SentMeanwhile {
   return oldest ?? NOTHING_SENT;
 }
 
+/** Whether the next whole state from the plug-in is the one that it kept when it refused a sound, and so no load. */
+export const isKeptStateNext = () => unanswered[0]?.refused === true;
+
 /** Whether a report of this value is older than what the page sent since. */
 export const isSentSinceReport = (key: ParamKey) => (unanswered[0] ?? NOTHING_SENT).values.has(key);
 

@@ -1,6 +1,7 @@
 import {
   holdAfresh,
   installCallbacks,
+  isKeptStateNext,
   noteHistoryStepDone,
   passKeysToHost,
   postToPlugin,
@@ -37,8 +38,10 @@ export function boot(): void {
     virelaSetParam: receiveParam,
     virelaSetParamFromDsp: receiveEngineParam,
     virelaSetUIState(text) {
+      // The state that answers a refused sound is the one that plays already, which leaves the gesture's step open.
+      const loaded = !isKeptStateNext();
       receiveUiState(text);
-      holdAfresh();
+      if (loaded) holdAfresh();
     },
     virelaFlushUiState: flushUiState,
     virelaApplyPatchDone: receivePatchDone,

@@ -593,6 +593,41 @@ for (const [how, load] of STATES_DURING_A_DRAG)
     expect(await fold()).toBeCloseTo(trail.end, 4);
   });
 
+test('the rest of a knob drag during which the plug-in refuses a preset is one undo step', async ({ editor }) => {
+  editor.writePreset('User/After.tavro', presetDocument({ name: 'After', oscillator: { fold: 3 } }));
+  let read: string | undefined;
+  editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+  await pickPreset(editor, 'After');
+  editor.lose = () => false;
+  if (await editor.page.getByRole('dialog').isVisible()) await editor.page.keyboard.press('Escape');
+  const fold = () => editor.plain('fold');
+  const { mouse } = editor.page;
+  const { x, y } = await centre(slider(editor, 'Fold').first());
+  const moveOn = async (from: number) => {
+    for (let moved = 1; moved <= 3; moved++) await mouse.move(x, y - from - 10 * moved);
+  };
+  await mouse.move(x, y);
+  await mouse.down();
+  await moveOn(0);
+  const before = await fold();
+  // The file's text comes during the drag, and the plug-in's refusal of the sound only after the drag has moved on.
+  refuseNextSound(editor);
+  await editor.host.ask('message', { text: read! });
+  await expect.poll(() => editor.sent.some(({ name }) => name === '__applyPatch')).toBe(true);
+  await moveOn(30);
+  editor.holdScripts(false);
+  await editor.page.getByText("couldn't load this preset (params)").waitFor();
+  await moveOn(60);
+  await mouse.up();
+  const end = await fold();
+
+  expect(end).not.toBeCloseTo(before, 3);
+  await editor.button('Undo').click();
+  expect(await fold()).toBeCloseTo(before, 4);
+  await editor.button('Redo').click();
+  expect(await fold()).toBeCloseTo(end, 4);
+});
+
 test('a second finger that taps Undo while the mouse drags a knob leaves the rest of the drag one undo step', async ({
   browser,
 }) => {
@@ -888,6 +923,18 @@ test('an Undo that the plug-in has nothing left for leaves the page taking in wh
   expect(await readout(editor)).toEqual(fresh);
   await expectReopenedToShow(editor, fresh);
 });
+
+/** Makes the plug-in refuse the next sound that the page sends, as one it cannot read, and holds back its answer. */
+function refuseNextSound(editor: Editor) {
+  editor.lose = ({ name, value }) => {
+    if (name !== '__applyPatch') return false;
+    editor.holdScripts(true);
+    const { gen } = JSON.parse(String(value)) as { gen: number };
+    void editor.host.ask('message', { name: '__applyPatch', value: JSON.stringify({ gen }) });
+    editor.lose = () => false;
+    return true;
+  };
+}
 
 /** Edits of a user who goes on at once after choosing a sound that the plug-in then refuses. */
 const EDITS_BEFORE_A_REFUSAL: [how: string, edit: (editor: Editor) => Promise<unknown>][] = [
