@@ -15,11 +15,18 @@ namespace {
 
 constexpr std::size_t kMaxUiStateBytes = 65'536;
 
+std::optional<std::uint64_t> viewGeneration(std::string_view json) {
+    const JsonPtr document = json.size() <= kMaxUiStateBytes ? parseJson(json) : nullptr;
+    if (!document) return std::nullopt;
+    return readGeneration(jsonMember(document.get(), "loadGen"));
+}
+
 }  // namespace
 
 void DocumentCommands::noteChange() { core_.undo.noteUndoableChange(UndoHistory::Change::Other); }
 
 void DocumentCommands::onUiState(std::string_view json) {
+    if (refusedGeneration_ && viewGeneration(json) == refusedGeneration_) return;
     const PagePushes::Echo echo = pushes_.takeEcho();
     const bool edited = json != lastPageUiState_ && !stateDocsEqual(lastPageUiState_, json, echo.snapshotParams);
     lastPageUiState_ = json;
@@ -49,11 +56,13 @@ void DocumentCommands::onApplyPatch(std::string_view json) {
     std::string error;
     if (!parsePatchDocument(json, patch, error)) {
         const auto generation = readGeneration(jsonMember(parseJson(json).get(), "gen"));
+        if (generation.value_or(0) > 0) refusedGeneration_ = generation;
         pushes_.runScript(applyPatchDoneScript(generation.value_or(0), false, error));
         pushes_.pushFullState();  // the page already shows the patch
         return;
     }
     core_.applyPatch(patch);
+    refusedGeneration_.reset();
     // The page's next state is weighed against the one that the patch brought, in the page's own words.
     const JsonPtr carried = parseJson(patch.uiState);
     if (cJSON_IsObject(carried.get())) {

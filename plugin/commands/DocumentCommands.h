@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ private:
     PluginCore& core_;
     PagePushes& pushes_;
     std::string lastPageUiState_;
+    // The page shows a sound as it sends it, so until it hears that the sound was refused, what it tells of its view
+    // describes that sound. It tells of it under the sound's generation, and under another one once it knows.
+    std::optional<std::uint64_t> refusedGeneration_;
 };
 
 }  // namespace virela

@@ -23,7 +23,14 @@ import { isStateReceived } from './handshake';
 import { currentSignature, setBaseline, useIdentity } from './identity';
 import { noteSoundLoaded, restingSound, useSound } from './sound';
 import { useTuning } from './tuning';
-import { dropUiState, lastPatchGeneration, nextPatchGeneration, viewContext, withoutEcho } from './uiStateSync';
+import {
+  dropUiState,
+  lastPatchGeneration,
+  nextPatchGeneration,
+  passRefusedGeneration,
+  viewContext,
+  withoutEcho,
+} from './uiStateSync';
 import { setNotice } from './view';
 
 const ANSWER_WITHIN_MS = 2000;
@@ -145,6 +152,9 @@ export function receivePatchDone(generation: unknown, ok: unknown, message: unkn
   unanswered = unanswered.filter((sent) => sent > answered);
   if (answered !== lastPatchGeneration()) return;
   endFlight();
-  if (!ok) dropUiState();
+  if (!ok) {
+    dropUiState();
+    passRefusedGeneration();
+  }
   setNotice(ok ? null : `couldn't load this preset (${isString(message) ? message : ''})`);
 }

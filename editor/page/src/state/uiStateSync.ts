@@ -23,6 +23,11 @@ let patchGeneration = 0;
 
 export const lastPatchGeneration = () => patchGeneration;
 export const nextPatchGeneration = () => ++patchGeneration;
+/**
+ * Until the plug-in refused the last sound, the view state described that sound. The view states after it describe
+ * the sound that plays, and carry a generation of their own, so that the plug-in can tell them apart.
+ */
+export const passRefusedGeneration = () => void ++patchGeneration;
 
 export function viewContext(): ViewContext {
   const { name, location, modified } = currentIdentity();

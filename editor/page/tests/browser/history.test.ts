@@ -968,6 +968,26 @@ for (const [how, edit] of EDITS_BEFORE_A_REFUSAL)
     expect(await readout(editor)).toEqual(shown);
   });
 
+test('edits made before the plug-in refuses a preset are undone one at a time, each Undo changing what shows', async ({
+  editor,
+}) => {
+  const fold = slider(editor, 'Fold').first();
+  const start = await readout(editor);
+  await editor.drag(fold, { x: 0, y: -40 });
+  const folded = await readout(editor);
+  refuseNextSound(editor);
+  await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
+  await editor.drag(slider(editor, paramByWire.release.name).first(), { x: 0, y: -60 });
+  // A press that moves nothing still frames a gesture of its own.
+  await editor.drag(fold, { x: 0, y: 0 });
+  editor.holdScripts(false);
+  await editor.page.getByText("couldn't load this preset (params)").waitFor();
+  await editor.button('Dismiss').click();
+  await editor.settle();
+  expect(await readout(editor)).not.toEqual(folded);
+  await expectUndoneThrough(editor, [folded, start]);
+});
+
 async function pressInit(editor: Editor) {
   await editor.page.locator('.preset-name').click();
   await editor.button('Init').click();
