@@ -38,6 +38,7 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
       valuesForSave_(paramCount_),
       flushEvents_(paramCount_) {
     clap_.onFlushRequest = [this] { noteOwnChange(); };
+    clap_.onValuesRescan = [this] { noteReload(); };
 }
 
 bool Bridge::isOutdated(clap_id id, double normalized) {
@@ -50,6 +51,7 @@ bool Bridge::isOutdated(clap_id id, double normalized) {
     if (isSuperseded(id, normalized) || hasYielded(id, normalized)) return true;
     outputEvents_.replaceReports(id);
     notePassedOn(id, normalized);
+    noteBrought(id, normalized);
     return false;
 }
 
@@ -61,6 +63,12 @@ void Bridge::notePassedOn(clap_id id, double normalized) {
         awaited.seen.store(static_cast<std::uint32_t>(announced >> 32));
         anySeen_.store(true);
     }
+}
+
+// What the instrument has from a buffer is the host's own value, not a change of the instrument's.
+void Bridge::noteBrought(clap_id id, double normalized) {
+    Awaited& awaited = awaited_[id];
+    awaited.brought.store(awaitedWord(awaited.announced.load() >> 32, normalized));
 }
 
 // The host passes values on in the order it announced them, so an older copy comes first. It holds the value that is
@@ -95,10 +103,31 @@ void Bridge::noteOwnChange() {
         const auto now = static_cast<float>(value);
         if (now == std::bit_cast<float>(static_cast<std::uint32_t>(word))) continue;
         if (awaited.delivered.load() != serial && now == awaited.before.load()) continue;
+        if (isHostsOwn(awaited, serial, now)) continue;
         valuesForSave_[id].drop();
         awaited.yielded.store(serial);
         anyYielded_.raise();
     }
+}
+
+// The instrument reloads a state of its own, from its undo history, and leaves the values that the host changed as they
+// are. What it has then of a value that the host's buffers have yet to bring keeps the host's edit on its way.
+void Bridge::noteReload() {
+    if (isAudioThread()) return;
+    for (clap_id id = 0; id < paramCount_; ++id) {
+        Awaited& awaited = awaited_[id];
+        const std::uint64_t word = awaited.announced.load();
+        const auto serial = static_cast<std::uint32_t>(word >> 32);
+        if (word == 0 || awaited.passedOn.load() == serial) continue;
+        double value = 0.0;
+        if (clap_.params().get_value(clap_.plugin(), id, &value)) awaited.kept.store(awaitedWord(serial, value));
+    }
+}
+
+// Since the last value announced, the instrument has this one from a buffer of the host's, or kept it for the host.
+bool Bridge::isHostsOwn(const Awaited& awaited, std::uint32_t serial, float value) {
+    const std::uint64_t word = awaitedWord(serial, value);
+    return awaited.brought.load() == word || awaited.kept.load() == word;
 }
 
 bool Bridge::hasYielded(clap_id id, double normalized) const {
@@ -413,10 +442,19 @@ Bridge::Reports::Reports(Bridge& bridge)
       list_{this, [](const clap_output_events_t* out, const clap_event_header_t* event) {
                 const auto& self = *static_cast<const Reports*>(out->ctx);
                 if (event->type == CLAP_EVENT_PARAM_VALUE)
-                    self.bridge_.yieldToInstrument(reinterpret_cast<const clap_event_param_value_t*>(event)->param_id,
-                                                   self.changedAfter_);
+                    self.bridge_.yieldToReport(*reinterpret_cast<const clap_event_param_value_t*>(event),
+                                               self.changedAfter_);
                 return self.receiver_.list.try_push(&self.receiver_.list, event);
             }} {}
+
+void Bridge::yieldToReport(const clap_event_param_value_t& event, std::uint64_t changedAfter) {
+    if (event.param_id >= paramCount_) return;
+    const Awaited& awaited = awaited_[event.param_id];
+    if (isHostsOwn(awaited, static_cast<std::uint32_t>(awaited.announced.load() >> 32),
+                   static_cast<float>(event.value)))
+        return;
+    yieldToInstrument(event.param_id, changedAfter);
+}
 
 // With the instrument held, so that no buffer brings the value meanwhile. A value that a buffer brought already the
 // host has passed on, and one announced after the change is newer than it.

@@ -98,7 +98,9 @@ private:
     // ahead of it, with its serial's low half, in one word.
     // The rest is read as the instrument changes a value by itself: since when the last value announced was, what the
     // instrument had then, the serial's low half of the last that was brought in, and of the last that gave way to the
-    // instrument's own change, which the lock has yet to take.
+    // instrument's own change, which the lock has yet to take. Last, the value that a buffer brought last, with the
+    // serial's low half of the value announced last as it came, in one word, and so the value that the instrument had
+    // when it last reloaded a state of its own.
     struct Awaited {
         Shared<std::uint64_t> announced;
         Shared<std::uint32_t> seen, passedOn;
@@ -106,6 +108,7 @@ private:
         SharedMoment at;
         Shared<float> before;
         Shared<std::uint32_t> delivered, yielded;
+        Shared<std::uint64_t> brought, kept;
     };
     // What the host may still pass on from before a load, each value as hosts keep it, and since when.
     struct Stale {
@@ -135,10 +138,13 @@ private:
     // The instrument asks for a flush as it changes a value by itself, on its page or with a patch. A value that the
     // host was told before and that no buffer has brought is older, whether it was brought in already or not.
     void noteOwnChange();
+    void noteReload();
+    static bool isHostsOwn(const Awaited& awaited, std::uint32_t serial, float value);
     // The value announced last gave way to the instrument's own change, which the lock has yet to take.
     bool hasYielded(clap_id id, double normalized) const;
     // What the host sends after the last value announced is its own again, once a buffer brought that value.
     void notePassedOn(clap_id id, double normalized);
+    void noteBrought(clap_id id, double normalized);
     // A buffer brings the value that was announced last, or an older copy of it that was still to come.
     bool isOlderCopy(Awaited& awaited, std::uint64_t announced);
 
@@ -161,6 +167,7 @@ private:
     // The instrument reports a value that it changed after the announcement of serial `changedAfter`. The host may
     // still pass on what it was told of the parameter up to then, and its copies are stale for as long as after a load.
     void yieldToInstrument(clap_id id, std::uint64_t changedAfter);
+    void yieldToReport(const clap_event_param_value_t& event, std::uint64_t changedAfter);
     // A buffer brought this value, or one announced after it, already.
     bool isPassedOn(clap_id id, std::uint64_t serial) const;
 

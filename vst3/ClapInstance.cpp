@@ -42,7 +42,12 @@ ClapInstance::~ClapInstance() {
 const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
     using Host = const clap_host_t*;
     static constexpr clap_host_params_t kParams{
-        .rescan = [](Host host, clap_param_rescan_flags) { from(host).requests_.rescan.raise(); },
+        .rescan =
+            [](Host host, clap_param_rescan_flags flags) {
+                ClapInstance& self = from(host);
+                if ((flags & CLAP_PARAM_RESCAN_VALUES) != 0 && self.onValuesRescan) self.onValuesRescan();
+                self.requests_.rescan.raise();
+            },
         .clear = [](Host, clap_id, clap_param_clear_flags) {},
         .request_flush =
             [](Host host) {

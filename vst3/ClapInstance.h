@@ -41,6 +41,8 @@ public:
     std::function<bool(std::uint32_t width, std::uint32_t height)> onResizeRequest;
     // The instrument asks for a flush as it changes a value by itself, before the request is marked. Any thread.
     std::function<void()> onFlushRequest;
+    // The instrument tells of new values as a whole, as it does once it has reloaded a state of its own. Main thread.
+    std::function<void()> onValuesRescan;
 
     // The thread that processes, around each buffer that is rendered. Beginning starts processing when it has not
     // started yet, and fails at once while the instrument is inactive or another thread's flush holds it.

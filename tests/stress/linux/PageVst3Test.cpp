@@ -1,4 +1,5 @@
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "model/Parameters.h"
@@ -53,7 +54,28 @@ struct PageVst3Rig {
             screen.advance(0.01);
         }
     }
+    // The host tells the controller of an edit at once, and queues it for the buffer after `lag` more, behind those
+    // told before it.
+    void hostEdit(Vst::ParamID id, double value, int lag = 0) {
+        controller->setParamNormalized(id, value);
+        late.push_back({id, value, buffersDone + lag});
+    }
+    void pageEdit(Vst::ParamID id, double value) {
+        screen.post(pageMessage(paramSpecs[id].key, value));
+        screen.advance(0.01);
+    }
+    void play() {
+        ASSERT_EQ(component->setActive(true), kResultOk);
+        processor->setProcessing(true);
+        for (int buffer = 0; buffer < 20; ++buffer) process();
+        settle();
+    }
     void process() {
+        while (!late.empty() && late.front().due <= buffersDone) {
+            changes.add(late.front().id, 0, late.front().value);
+            late.pop_front();
+        }
+        ++buffersDone;
         std::vector<float> left(kFrames), right(kFrames);
         float* channels[] = {left.data(), right.data()};
         Vst::AudioBusBuffers output;
@@ -70,13 +92,21 @@ struct PageVst3Rig {
         EXPECT_EQ(processor->process(data), kResultOk);
         changes.queues.clear();
     }
-    double saved() const {
+    double saved(Vst::ParamID id = kParamCutoffA) const {
         Stream stream;
         EXPECT_EQ(component->getState(&stream), kResultOk);
         Vst3Rig reader;
         EXPECT_TRUE(reader.loadState(stream.bytes));
-        return reader.controller->getParamNormalized(kParamCutoffA);
+        return reader.controller->getParamNormalized(id);
     }
+
+    struct Late {
+        Vst::ParamID id;
+        double value;
+        std::uint64_t due;
+    };
+    std::deque<Late> late;
+    std::uint64_t buffersDone = 0;
 
     HeadlessScreen screen;
     HostObject host;
@@ -170,6 +200,58 @@ TEST(ThreadsPageVst3, TheNewestEditWinsBetweenThePageAndTheHostsQueuedCopies) {
         hostEdit(kLater);
         rig.settle();
         EXPECT_NEAR(rig.saved(), kLater, 1e-6) << "host's next edit";
+    }
+}
+
+// While the host plays, it tells two edits of a control and passes the first on with the next buffer and the second one
+// buffer later, as hosts that queue an edit late do. Between those buffers the user edits another control on the page,
+// or nothing. The value that the host's own buffer brought is no change of the instrument's: the host's second edit is
+// the newest of its control.
+TEST(ThreadsPageVst3, AHostEditSurvivesAPageEditOfAnotherControlAfterItsOlderCopyCame) {
+    for (const bool pageBetween : {false, true}) {
+        SCOPED_TRACE(pageBetween ? "page edit between" : "nothing between");
+        PageVst3Rig rig;
+        rig.play();
+        rig.hostEdit(kParamRelease, 0.23);
+        rig.hostEdit(kParamRelease, 0.45, 1);
+        rig.process();  // brings 0.23 only
+        if (pageBetween) rig.pageEdit(kParamResonanceA, 0.10);
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamRelease), 0.45, 1e-6) << "controller at once";
+        for (int buffer = 0; buffer < 6; ++buffer) rig.process();
+        rig.settle();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamRelease), 0.45, 1e-6) << "controller";
+        EXPECT_NEAR(rig.saved(kParamRelease), 0.45, 1e-6) << "save";
+        if (pageBetween) {
+            EXPECT_NEAR(rig.saved(kParamResonanceA), 0.10, 1e-6) << "save, page";
+        }
+    }
+}
+
+// The user edits two controls on the page, the host then edits one of them, and the user undoes the page's edits. The
+// undo leaves what the host changed alone, whether the host's edit has come with a buffer by then or still waits for
+// one, and brings back the other control.
+TEST(ThreadsPageVst3, AnUndoKeepsTheHostsLaterEditWhetherItCameYetOrNot) {
+    for (const auto& [bufferBetween, lag] : {std::pair{true, 0}, {false, 0}, {true, 2}}) {
+        SCOPED_TRACE(testing::Message() << (bufferBetween ? "buffer between" : "no buffer between") << ", lag " << lag);
+        PageVst3Rig rig;
+        rig.play();
+        const double before = rig.controller->getParamNormalized(kParamResonanceA);
+        rig.pageEdit(kParamCutoffA, 0.7);
+        rig.pageEdit(kParamResonanceA, 0.9);
+        for (int turn = 0; turn < 40; ++turn) {  // the edits are filed for the undo
+            rig.process();
+            rig.host.loop->turn();
+            rig.screen.advance(0.1);
+        }
+        rig.hostEdit(kParamCutoffA, 0.3, lag);
+        if (bufferBetween) rig.process();
+        rig.screen.post(pageMessage("__undo", 0));
+        rig.screen.advance(0.01);
+        for (int buffer = 0; buffer < 6; ++buffer) rig.process();
+        rig.settle();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamResonanceA), before, 1e-6) << "undone";
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.3, 1e-6) << "controller";
+        EXPECT_NEAR(rig.saved(), 0.3, 1e-6) << "save";
     }
 }
 
