@@ -51,7 +51,7 @@ const flagOf = (stored: unknown) => (typeof stored === 'boolean' ? stored : unde
 
 function restoredLfo(lfo: Lfo, stored: unknown): Lfo {
   const fields = readLfoFields(stored, ['rate', 'phase', 'delay', 'pattern', 'mode', 'slew']);
-  return { ...lfo, ...fields, enabled: flagOf(objectOf(stored).enabled) ?? true };
+  return { ...lfo, ...fields, enabled: flagOf(objectOf(stored).enabled) ?? lfo.enabled };
 }
 
 function restoredLocks(stored: JsonObject): Writes {

@@ -355,6 +355,17 @@ test('what the host automated behind a closed editor shows as it sounds', async 
   expect((await editor.storedState()).crossfaderPos).toBeCloseTo(0.4);
 });
 
+test('a view state that does not say whether an LFO is on leaves it as it is', async ({ editor }) => {
+  const power = editor.page.locator('[data-tip="lfo.enable"]').first();
+  await power.click();
+  for (const lfo1 of [{}, { enabled: 1 }, null]) {
+    const stored = JSON.stringify({ ...(await editor.storedState()), lfo1 });
+    await editor.page.evaluate(`virelaSetUIState(${JSON.stringify(stored)})`);
+    await editor.settle();
+    expect(await power.getAttribute('aria-pressed'), JSON.stringify(lfo1)).toBe('false');
+  }
+});
+
 test('a patch that goes unanswered or is refused says so', async ({ editor }) => {
   editor.lose = ({ name }) => name === '__applyPatch';
   await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
