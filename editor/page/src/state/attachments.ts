@@ -106,10 +106,8 @@ export const attachmentCallbacks: Callbacks = {
     const shapes = readLfoShapes(sent);
     if (!sameJson(shapes, useAttachments.getState().shapes)) set({ shapes });
   },
-  virelaLfoShapeList(list) {
-    const shapeNames = namesOf(list);
-    if (shapeNames) set({ shapeNames });
-  },
+  // Anything but a list says that the library holds no shapes.
+  virelaLfoShapeList: (list) => set({ shapeNames: namesOf(list) ?? [] }),
   virelaLfoShapeResult: (result) => set({ shapeResult: readResult(result) }),
   virelaSetSampleState(sent) {
     const { path, status } = objectOf(sent);

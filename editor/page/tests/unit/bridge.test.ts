@@ -58,16 +58,17 @@ describe('undo steps of edits without a pointer gesture', () => {
   });
 });
 
+// A shape list that is no list empties the library shown; the groove list keeps the last one.
 test.each([
-  ['take an array', ['RISE', 7, 'FALL'], ['RISE', 'FALL']],
-  ['take its JSON text', '["RISE","FALL"]', ['RISE', 'FALL']],
-  ['ignore text that is no list', '{"RISE":1}', ['OLD']],
-  ['ignore nothing', undefined, ['OLD']],
-])('the shape and groove lists %s', (_, list, names) => {
+  ['take an array', ['RISE', 7, 'FALL'], ['RISE', 'FALL'], ['RISE', 'FALL']],
+  ['take its JSON text', '["RISE","FALL"]', ['RISE', 'FALL'], ['RISE', 'FALL']],
+  ['answer text that is no list', '{"RISE":1}', [], ['OLD']],
+  ['answer nothing', undefined, [], ['OLD']],
+])('the shape and groove lists %s', (_, list, shapeNames, grooveNames) => {
   useAttachments.setState({ shapeNames: ['OLD'], grooveNames: ['OLD'] });
   attachmentCallbacks.virelaLfoShapeList!(list);
   attachmentCallbacks.virelaSetGrooveList!(list);
-  expect(useAttachments.getState()).toMatchObject({ shapeNames: names, grooveNames: names });
+  expect(useAttachments.getState()).toMatchObject({ shapeNames, grooveNames });
 });
 
 test.each([
