@@ -240,6 +240,19 @@ async function firstDisagreement(editor: Editor, mirror: Editor): Promise<string
 
 const isBack = async ({ page }: Editor) => (await page.locator('.backplate').count()) > 0;
 
+/** Opens the list of presets on the user's folder and clicks one of them. */
+async function choosePreset(editor: Editor, name: string) {
+  const { page } = editor;
+  await page.locator('.preset-name').click();
+  await editor.settle();
+  const dialog = page.getByRole('dialog');
+  for (const folder of ['USER', 'User']) {
+    const row = dialog.getByRole('button', { name: folder, exact: true });
+    if ((await row.getAttribute('aria-expanded')) !== 'true') await row.click();
+  }
+  await dialog.getByRole('button', { name, exact: true }).click();
+}
+
 /** What the user sees of the page and hears of the sound, in steps coarser than rounding. */
 async function noticeable(editor: Editor) {
   const readings = (await readout(editor)).map(({ name, text, position }) => [
@@ -258,6 +271,11 @@ test('after every step of a walk the page shows what the plug-in plays', async (
   for (const library of [editor, mirror]) {
     library.writePreset('User/Glass Pad.tavro', presetDocument({ name: 'Glass Pad', oscillator: { fold: 3 } }));
     library.writePreset('User/Wild.tavro', writeTavroFile('Wild', randomState(seededRandom(SEED), true)));
+    library.writePreset('User/Wilder.tavro', writeTavroFile('Wilder', randomState(seededRandom(SEED + 1), true)));
+    library.writePreset(
+      'User/Analog.tavro',
+      presetDocument({ name: 'Analog', oscillator: { type: 'analog', fold: 2 } }),
+    );
   }
   try {
     await walk(editor, mirror, random);
@@ -389,18 +407,104 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
         if (await page.getByText('unsaved, press again').isVisible()) await arrow.click();
         return `stepped to the ${name} preset`;
       }
-      await page.locator('.preset-name').click();
-      await editor.settle();
-      const dialog = page.getByRole('dialog');
-      for (const folder of ['USER', 'User']) {
-        const row = dialog.getByRole('button', { name: folder, exact: true });
-        if ((await row.getAttribute('aria-expanded')) !== 'true') await row.click();
-      }
-      await dialog.getByRole('button', { name, exact: true }).click();
+      await choosePreset(editor, name);
       return `loaded ${name}`;
     },
     undo: () => stepHistory('Undo'),
     redo: () => stepHistory('Redo'),
+    async late() {
+      // Clicks and edits made while the plug-in's answers are kept from the page: each goes out before any answer.
+      const first = pick(['Undo', 'Undo', 'Redo', 'preset', 'refused'] as const);
+      const parts: string[] = [];
+      await endStepRun();
+      if (first === 'preset' || first === 'refused') {
+        // The sound's answer is held from the moment the page sends it; a refused one the plug-in cannot read.
+        editor.lose = (message) => {
+          if (message.name !== '__applyPatch') return false;
+          editor.holdScripts(true);
+          if (first === 'preset') return false;
+          const { gen } = JSON.parse(String(message.value)) as { gen: number };
+          void editor.host.ask('message', { name: '__applyPatch', value: JSON.stringify({ gen }) });
+          return true;
+        };
+        try {
+          parts.push(`${first === 'refused' ? 'refused: ' : ''}${await actions.preset!()}`);
+        } finally {
+          editor.lose = () => false;
+        }
+      }
+      editor.holdScripts(true);
+      try {
+        const more = Math.floor(random() * 3);
+        for (const name of [first, ...Array.from({ length: more }, () => pick(LATE_EDITS))]) {
+          if (name === 'preset' || name === 'refused') continue;
+          if (name !== 'Undo' && name !== 'Redo') {
+            parts.push(await actions[name]!());
+            continue;
+          }
+          const control = button(name === 'Undo' ? 'history.undo' : 'history.redo');
+          if (await control.isDisabled()) {
+            parts.push(`found ${name} unavailable`);
+          } else {
+            await control.click();
+            parts.push(`pressed ${name}`);
+          }
+        }
+      } finally {
+        editor.holdScripts(false);
+      }
+      await editor.settle();
+      const dismiss = editor.button('Dismiss');
+      if (await dismiss.isVisible()) {
+        parts.push('dismissed the notice');
+        await dismiss.click();
+        await editor.settle();
+      }
+      return `while the answers were late: ${parts.join(', ')}`;
+    },
+    async across() {
+      // A press on a knob that a preset's late answer comes in during; what follows the load is an undo step of its own.
+      await plate('front');
+      const label = pick(await knobs());
+      const name = pick(['Glass Pad', 'Wild', 'Wilder', 'Analog']);
+      let read: string | undefined;
+      editor.lose = (message) => message.name === '__readPreset' && ((read = JSON.stringify(message)), true);
+      try {
+        await choosePreset(editor, name);
+      } finally {
+        editor.lose = () => false;
+      }
+      if (await page.getByRole('dialog').isVisible()) await page.keyboard.press('Escape');
+      if (read === undefined) return `found ${name} loaded without reading its file`;
+      const { x, y, width, height } = (await slider(label).boundingBox())!;
+      const [first, second] = [0, 0].map(() => Math.round((random() - 0.5) * 120));
+      await page.mouse.move(x + width / 2, y + height / 2);
+      await page.mouse.down();
+      await page.mouse.move(x + width / 2, y + height / 2 + first!, { steps: 3 });
+      await editor.host.ask('message', { text: read });
+      await editor.settle();
+      const during = await firstDisagreement(editor, mirror);
+      if (during) throw new Error(`with the knob still held after ${name} loaded: ${during}`);
+      const loaded = await noticeable(editor);
+      await page.mouse.move(x + width / 2, y + height / 2 + first! + second!, { steps: 3 });
+      await page.mouse.up();
+      await editor.settle();
+      const what = `pressed ${label}, moved it ${first} pixels, ${name} loaded, moved it ${second} more and let go`;
+      const after = await firstDisagreement(editor, mirror);
+      if (after) throw new Error(`after the knob was let go: ${after}`);
+      const ended = await noticeable(editor);
+      if (ended === loaded) return what;
+      // One Undo takes back exactly what the press did after the load, and Redo brings it back.
+      await button('history.undo').click();
+      await editor.settle();
+      if ((await noticeable(editor)) !== loaded)
+        throw new Error(`${what}: Undo did not bring back ${name} as it loaded`);
+      await button('history.redo').click();
+      await editor.settle();
+      if ((await noticeable(editor)) !== ended)
+        throw new Error(`${what}: Redo did not bring back the end of the press`);
+      return `${what}, then Undo and Redo`;
+    },
     async look() {
       // How the editor looks is no edit: it must leave what Undo and Redo offer as it was.
       const offered = () =>
@@ -460,6 +564,8 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
     ['redo', 2],
     ['cable', 2],
     ['look', 2],
+    ['late', 4],
+    ['across', 3],
   ];
   const deck = weights.flatMap(([name, weight]) => Array<keyof typeof actions>(weight).fill(name));
 
@@ -479,6 +585,9 @@ async function walk(editor: Editor, mirror: Editor, random: () => number) {
     done.push(what);
   }
 }
+
+/** What the walk does while the plug-in's answers are late, besides Undo and Redo. */
+const LATE_EDITS = ['Undo', 'Undo', 'Redo', 'drag', 'wheel', 'keys', 'word', 'capture', 'fader', 'cable'] as const;
 
 /** What a lane says in place of its target when it could not have a cable of its own. */
 const FULL_NOTICE = '16 IN USE';
