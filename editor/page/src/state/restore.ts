@@ -23,7 +23,7 @@ import {
   resolveSideFilterLocks,
   type SideCopies,
 } from '../sound/snapshot';
-import { mapSides, NO_SIDES, readEnvFeel, SIDE_LETTERS, type Sides, type Sound } from '../sound/sound';
+import { mapSides, NO_SIDES, readEnvFeel, SIDE_LETTERS, type SideLetter, type Sides, type Sound } from '../sound/sound';
 import { CABLE_VIEWS, PLATE_SIDES, readTheme } from '../sound/uiState';
 import {
   cleanText,
@@ -123,7 +123,12 @@ function laneWithSettingsSent(index: PairIndex, brought: Lane, shown: Lane, sett
   return lane as unknown as Lane;
 }
 
-function restoreSound(stored: JsonObject, { values: valuesSent, settings }: SentMeanwhile) {
+/** The sides that the user captured after the request that a whole state answers; the plug-in took them after it. */
+const sidesCapturedSince = ({ settings }: SentMeanwhile) =>
+  SIDE_LETTERS.filter((letter) => settings.has(`__snapshot${letter}`));
+
+function restoreSound(stored: JsonObject, sentMeanwhile: SentMeanwhile) {
+  const { values: valuesSent, settings } = sentMeanwhile;
   const before = withHeldValues(getSound());
   const lfos = pairOf((i) => ({
     ...restoredLfo(before.lfos[i], stored[`lfo${i + 1}`]),
@@ -146,10 +151,13 @@ function restoreSound(stored: JsonObject, { values: valuesSent, settings }: Sent
     faderSent !== undefined
       ? asPosition(faderSent)
       : (reported ?? asPosition(numberOr(stored.crossfaderPos, before.restingFader)));
-  const sides = PAIR.reduce(
+  const restored = PAIR.reduce(
     (written, i) => morphWriteLane(written, i, brought[i], lanes[i], fader),
     withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes: brought }), valuesSent, lfos, fader),
   );
+  const captured = sidesCapturedSince(sentMeanwhile);
+  const kept = <T>(letter: SideLetter, mine: T, brought: T) => (captured.includes(letter) ? mine : brought);
+  const sides = mapSides((letter) => kept(letter, before.sides[letter], restored[letter]));
   const sound: Sound = {
     values: { ...before.values, ...restoredLocks(stored) },
     lfos,
@@ -163,7 +171,12 @@ function restoreSound(stored: JsonObject, { values: valuesSent, settings }: Sent
     ),
     envFeel: readEnvFeel(stored.envFeel),
   };
-  useSound.setState({ ...soundAt(sound, fader), restingFader: fader, copies, captures: {} });
+  useSound.setState({
+    ...soundAt(sound, fader),
+    restingFader: fader,
+    copies: mapSides((letter) => kept(letter, before.copies[letter], copies[letter])),
+    captures: definedMembers(mapSides((letter) => kept(letter, before.captures[letter], undefined))),
+  });
 
   postToPlugin('__ratioLock', Number(sound.ratioLocked));
   postToPlugin('__glideMode', Number(sound.glideMode === 'smooth'));
@@ -215,7 +228,9 @@ export function receiveUiState(text: unknown): void {
     const mentioned = SIDE_LETTERS.filter(
       (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
     );
-    if (!repeated) mentioned.forEach(resendSide);
+    // A side captured since stays as the page sent it, after this state.
+    const captured = sidesCapturedSince(sentMeanwhile);
+    if (!repeated) mentioned.filter((letter) => !captured.includes(letter)).forEach(resendSide);
   }
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,

@@ -1,5 +1,12 @@
 // The two morph sides between the page and the plug-in.
-import { hasPluginBridge, holdAroundEdit, isEditHeld, postJsonToPlugin, postToPlugin } from '../bridge';
+import {
+  hasPluginBridge,
+  holdAroundEdit,
+  isEditHeld,
+  noteSettingSent,
+  postJsonToPlugin,
+  postToPlugin,
+} from '../bridge';
 import { asPosition, type ControlKey, controlToWire, isControlKey, isFilterLock, plainToControl } from '../params';
 import { INIT_STATE } from '../preset/init';
 import { LFO_FIELD_BY_KEY, lfoFields, limitLfoField, pairOf } from '../sound/lfo';
@@ -68,6 +75,8 @@ export function captureSide(letter: SideLetter): void {
     useSound.setState({ captures: { ...sound.captures, [letter]: { side, fader: sound.values.crossfader } } });
     showSides(sides);
     if (hasPluginBridge()) unreadSides[letter] += 1;
+    // A step through the history that the plug-in has still to answer comes before the capture, and leaves it be.
+    noteSettingSent(`__snapshot${letter}`, 1);
     sendSnapshotSide(letter);
   });
 }

@@ -21,6 +21,7 @@ import { oscillatorOf, sourceName, targetName } from '../../src/sound/routes';
 import { isCable, readSlots } from '../../src/sound/slots';
 import { recordOf } from '../../src/util/json';
 import { Editor, test } from '../support/editor';
+import { SAMPLE_RATE } from '../support/pluginHost';
 import { presetDocument, randomState, seededRandom } from '../support/presets';
 
 const SEED = Number(process.env.VIRELA_WALK_SEED ?? 13);
@@ -673,3 +674,47 @@ for (const step of ['refused', 'undo', 'redo', 'loaded'] as const)
         expect(await mirror.finish()).toEqual([]);
       }
     });
+
+/**
+ * A capture pressed after Undos whose answers are late lands after them, on the sound that they bring, as the plug-in
+ * takes it: the states that the answers bring leave the captured side as it is.
+ */
+for (const [before, undos, letter] of [
+  ['the sound it opens with', 1, 'B'],
+  ['the sound it opens with', 2, 'A'],
+  ['a preset without sides', 1, 'A'],
+  ['a preset without sides', 2, 'B'],
+] as const)
+  test(`a capture of side ${letter} after ${undos} late Undos from ${before} counts and shows what plays`, async ({
+    editor,
+    browser,
+  }) => {
+    const mirror = await openMirror(browser, editor);
+    try {
+      const knob = (name: string) => editor.page.getByRole('slider', { name, exact: true }).first();
+      const capture = (side: string) => editor.button(`Capture ${side}`);
+      if (before === 'the sound it opens with') {
+        await editor.drag(knob('Glide'), { x: 0, y: -50 });
+      } else {
+        await capture('A').click();
+        await editor.drag(knob(paramByWire.crossfader.name), { x: 40, y: 0 });
+        await editor.drag(knob('Glide'), { x: 0, y: -50 });
+        await capture('B').click();
+        await editor.importPreset(presetDocument({ oscillator: { fold: 3 } }));
+      }
+      await editor.drag(knob('Fold'), { x: 0, y: -40 });
+      expect(await firstDisagreement(editor, mirror)).toBeNull();
+      editor.holdScripts(true);
+      for (let press = 0; press < undos; press++) await editor.button('Undo').click();
+      // The plug-in has stepped, and has played on long enough to take a capture.
+      await expect.poll(() => editor.sent.filter(({ name }) => name === '__undo').length).toBe(undos);
+      await editor.host.ask('render', { frames: SAMPLE_RATE / 5 });
+      await capture(letter).click();
+      editor.holdScripts(false);
+      await editor.settle();
+      expect(await capture(letter).getAttribute('aria-pressed')).toBe('true');
+      expect(await firstDisagreement(editor, mirror)).toBeNull();
+    } finally {
+      expect(await mirror.finish()).toEqual([]);
+    }
+  });
