@@ -1,6 +1,7 @@
 // The two morph sides between the page and the plug-in.
 import {
   hasPluginBridge,
+  holdApart,
   holdAroundEdit,
   isEditHeld,
   noteSettingSent,
@@ -70,8 +71,9 @@ export function captureSide(letter: SideLetter): void {
     held && nearlySame(encodeSnapshot(held, fallbacksOf(sound)), encodeSnapshot(current, fallbacksOf(sound)));
   const side = same ? held : current;
   const sides = { ...sound.sides, [letter]: side };
-  // Once it has two sides, the engine writes the edits made until then into them and sends back what that changed.
-  holdAroundEdit(() => {
+  // Once it has two sides, the engine writes the edits made until then into them and sends back what that changed. A
+  // capture made during a drag (from the keyboard, or with a second finger) is an undo step of its own all the same.
+  holdApart(() => {
     useSound.setState({ captures: { ...sound.captures, [letter]: { side, fader: sound.values.crossfader } } });
     showSides(sides);
     if (hasPluginBridge()) unreadSides[letter] += 1;

@@ -651,6 +651,41 @@ test('a second finger that taps Undo while the mouse drags a knob leaves the res
   }
 });
 
+test('a capture made from the keyboard during a knob drag is an undo step apart from the drag before and after it', async ({
+  editor,
+}) => {
+  await editor.settle();
+  const fold = () => editor.plain('fold');
+  // The fader stands at side A, which the drag moves with the sound; side B keeps its own until it is captured.
+  const sideB = async (): Promise<number> => (await editor.storedState()).snapshotBDsp.fold;
+  const [before, start] = [await sideB(), await fold()];
+  let captured = before;
+  const capture = async () => {
+    await editor.button('Capture B').focus();
+    await editor.page.keyboard.press('Enter');
+    captured = await sideB();
+  };
+  const trail = await dragAcross(editor, slider(editor, 'Fold').first(), capture, fold);
+  const steps = [];
+  for (let step = 0; step < 3 && !(await editor.button('Undo').isDisabled()); step++) {
+    await editor.button('Undo').click();
+    await editor.settle();
+    steps.push([await fold(), await sideB()]);
+  }
+  expect([trail.start, captured, trail.end]).toEqual([
+    start,
+    expect.not.closeTo(before, 3),
+    expect.not.closeTo(trail.between, 3),
+  ]);
+  expect(steps).toEqual(
+    near([
+      [trail.between, captured],
+      [trail.between, before],
+      [start, before],
+    ]),
+  );
+});
+
 // The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
 const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [
   [
