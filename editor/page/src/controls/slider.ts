@@ -1,5 +1,6 @@
 import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from 'react';
 import { holdAroundStep } from '../bridge';
+import { soundLoads } from '../state';
 import { clampUnit } from '../util/numbers';
 import { beginDrag, declineFocus, type Direction, stepByKey, useLatest, useWheel } from './pointer';
 
@@ -40,6 +41,8 @@ export function useSlider(slider: Slider) {
   const dragged = useRef(false);
   // The browser counts every click in a row, drags among them; the user's count starts again after a drag.
   const draggedClicks = useRef(0);
+  // The sounds loaded when the latest press began: a click acts on the sound that it was pressed on, or on none.
+  const loadsAtPress = useRef<number>(undefined);
   const limit = (next: number) => (wraps ? next - Math.floor(next) : clampUnit(next));
   const step = slider.onStep ?? ((direction, fine) => onChange(limit(value + direction * wheelStep(fine))));
 
@@ -60,6 +63,7 @@ export function useSlider(slider: Slider) {
       // The drag keeps its own value, so that a control that snaps can still be pulled away from its stop.
       let position = value;
       dragged.current = true;
+      loadsAtPress.current = soundLoads();
       beginDrag(press, {
         owner: latest,
         threshold: onClick ? 2 : 0,
@@ -75,7 +79,8 @@ export function useSlider(slider: Slider) {
     // The click acts at once, after the press's own hold has ended, so that it is an undo step of its own.
     onClick({ detail }: MouseEvent) {
       if (detail <= 1) draggedClicks.current = 0;
-      if (dragged.current) draggedClicks.current = detail;
+      const reloaded = loadsAtPress.current !== undefined && loadsAtPress.current !== soundLoads();
+      if (dragged.current || reloaded) draggedClicks.current = detail;
       else latest.current.onClick?.(Math.max(1, detail - draggedClicks.current));
     },
     onKeyDown(event: KeyboardEvent) {

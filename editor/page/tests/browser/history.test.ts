@@ -686,6 +686,30 @@ test('a capture made from the keyboard during a knob drag is an undo step apart 
   );
 });
 
+test('a press on an LFO rate that a preset loads during leaves the clock of the preset when it is let go', async ({
+  editor,
+}) => {
+  editor.writePreset('User/After.tavro', presetDocument({ name: 'After', oscillator: { fold: 3 } }));
+  const clock = async () => {
+    const plains = await editor.plains();
+    return [plains.lfo1Mode, plains.lfo1Dot, await editor.page.locator('[data-tip="lfo.clock"]').first().textContent()];
+  };
+  const deliver = await answerLate(editor, 'After');
+  const { mouse } = editor.page;
+  const { x, y } = await centre(slider(editor, 'LFO 1 rate'));
+  await mouse.move(x, y);
+  await mouse.down();
+  await deliver();
+  const loaded = await clock();
+  await mouse.up();
+  await editor.settle();
+  expect(await clock()).toEqual(loaded);
+  // The next click is the user's own, on the sound that is there.
+  await mouse.click(x, y);
+  await editor.settle();
+  expect(await clock()).not.toEqual(loaded);
+});
+
 // The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
 const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [
   [
