@@ -64,6 +64,16 @@ export function noteSoundAnswered(handle: object, taken: boolean): void {
 }
 
 /**
+ * Whether the page has sent a request after the one that a whole state from the plug-in answers. The plug-in took that
+ * request after the state, so by the time the page reads the state it holds another one, or the same when the request
+ * changed nothing. Ask before taking what was sent before the state.
+ */
+export const isWholeStateOvertaken = () => unanswered.length > 1;
+
+/** Whether the page waits for the answer to any request. */
+export const isAnswerAwaited = () => unanswered.length > 0;
+
+/**
  * For a whole state from the plug-in: what the page sent after the oldest request still unanswered, newest last. The
  * plug-in took all of it after that state.
  */

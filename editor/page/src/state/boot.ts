@@ -17,7 +17,7 @@ import { receiveEngineParam, receiveParam } from './incoming';
 import { receivePatchDone } from './patch';
 import { dropLostPicks } from './picks';
 import { listPresets, presetCallbacks } from './presets';
-import { receiveUiState } from './restore';
+import { forgetOvertakenSides, receiveUiState, resendOvertakenSides } from './restore';
 import { receiveSide, receiveSideGenerations, receiveSideParam, receiveSideTaken } from './sides';
 import {
   receiveGardenDegrees,
@@ -44,12 +44,18 @@ export function boot(): void {
       if (loaded) holdAfresh();
     },
     virelaFlushUiState: flushUiState,
-    virelaApplyPatchDone: receivePatchDone,
+    virelaApplyPatchDone(generation, ok, message) {
+      receivePatchDone(generation, ok, message);
+      if (ok === true) forgetOvertakenSides();
+    },
     virelaSetSnapshotSeq: receiveSideGenerations,
     virelaSetSnapshotSide: receiveSide,
     virelaSetSnapshotParam: receiveSideParam,
     virelaSnapshotTaken: receiveSideTaken,
-    virelaHistoryStepDone: noteHistoryStepDone,
+    virelaHistoryStepDone() {
+      noteHistoryStepDone();
+      resendOvertakenSides();
+    },
     virelaSetUndoState: (canUndo, canRedo) =>
       useView.setState({ canUndo: Boolean(canUndo), canRedo: Boolean(canRedo) }),
     virelaTuningFileList: receiveTuningFiles,

@@ -1,5 +1,12 @@
 // Takes over the view state that the plug-in sends when the editor opens and after every load, undo and redo.
-import { holdAroundEdit, postToPlugin, type SentMeanwhile, takeSentBeforeWholeState } from '../bridge';
+import {
+  holdAroundEdit,
+  isAnswerAwaited,
+  isWholeStateOvertaken,
+  postToPlugin,
+  type SentMeanwhile,
+  takeSentBeforeWholeState,
+} from '../bridge';
 import {
   asPosition,
   isControlKey,
@@ -214,23 +221,44 @@ function startFresh() {
   if (missing.length > 0) holdAroundEdit(() => missing.forEach((cable) => writeValues(slotWrites(cable.slot, cable))));
 }
 
+/**
+ * The sides that a state overtaken by a later request mentioned, to be sent back should that request bring no state of
+ * its own: an Undo with nothing left to undo leaves the plug-in where the state put it.
+ */
+let overtakenSides: SideLetter[] = [];
+
+/** Sends back the sides of an overtaken state, once the requests after it have all been answered without a state. */
+export function resendOvertakenSides(): void {
+  if (isAnswerAwaited()) return;
+  overtakenSides.forEach(resendSide);
+  overtakenSides = [];
+}
+
+/** A new sound that the plug-in took replaces the sides of any state before it. */
+export const forgetOvertakenSides = () => void (overtakenSides = []);
+
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
+  const overtaken = isWholeStateOvertaken();
   // Edits sent after an Undo, a Redo or a refused sound land after this state, which the plug-in sent before them.
   const sentMeanwhile = takeSentBeforeWholeState();
   const stored = objectOf(parseJson(text));
   noteSoundLoaded();
   if (Object.keys(stored).length === 0) {
     startFresh();
+    if (!overtaken) overtakenSides = [];
   } else {
     restoreSound(stored, sentMeanwhile);
     restoreView(stored);
     const mentioned = SIDE_LETTERS.filter(
       (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
     );
-    // A side captured since stays as the page sent it, after this state.
+    // A side captured since stays as the page sent it, after this state. The sides of a state that a later request
+    // has overtaken would land on the state that the request brought.
     const captured = sidesCapturedSince(sentMeanwhile);
-    if (!repeated) mentioned.filter((letter) => !captured.includes(letter)).forEach(resendSide);
+    const resent = repeated ? [] : mentioned.filter((letter) => !captured.includes(letter));
+    overtakenSides = overtaken ? resent : [];
+    if (!overtaken) resent.forEach(resendSide);
   }
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,

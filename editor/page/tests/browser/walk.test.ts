@@ -718,3 +718,48 @@ for (const [before, undos, letter] of [
       expect(await mirror.finish()).toEqual([]);
     }
   });
+
+/**
+ * A state that the plug-in sent before it took a later request, an Undo pressed before the answer came, is not the
+ * state that it holds by the time the page reads it: the page does not send that state's sides back over what the
+ * request brought.
+ */
+for (const first of ['an Undo', 'a sound that the plug-in refuses'] as const)
+  test(`${first} and an Undo, both before any answer, back to a sound with one side, show what plays`, async ({
+    editor,
+    browser,
+  }) => {
+    const mirror = await openMirror(browser, editor);
+    try {
+      // A sound of one side, then one with two, whose state the next step brings.
+      await editor.importPreset(presetDocument({ oscillator: { fold: 3 } }));
+      await editor.button('Capture B').click();
+      await editor.settle();
+      await editor.importPreset(writeTavroFile('Wild', randomState(seededRandom(SEED), true)));
+      if (first === 'an Undo')
+        await editor.drag(editor.page.getByRole('slider', { name: 'Fold' }).first(), { x: 0, y: -40 });
+      expect(await firstDisagreement(editor, mirror)).toBeNull();
+      if (first === 'an Undo') {
+        editor.holdScripts(true);
+        await editor.button('Undo').click();
+      } else {
+        editor.lose = (message) => {
+          if (message.name !== '__applyPatch') return false;
+          editor.holdScripts(true);
+          const { gen } = JSON.parse(String(message.value)) as { gen: number };
+          void editor.host.ask('message', { name: '__applyPatch', value: JSON.stringify({ gen }) });
+          return true;
+        };
+        await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
+        editor.lose = () => false;
+      }
+      await editor.button('Undo').click();
+      editor.holdScripts(false);
+      await editor.settle();
+      const dismiss = editor.button('Dismiss');
+      if (await dismiss.isVisible()) await dismiss.click();
+      expect(await firstDisagreement(editor, mirror)).toBeNull();
+    } finally {
+      expect(await mirror.finish()).toEqual([]);
+    }
+  });
