@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "engine/tuning/Tuning.h"
 #include "platform/Folders.h"
@@ -80,6 +82,18 @@ TEST_F(Mts, AClientIsRegisteredForItsLifetime) {
         const MtsClient second(path);
         EXPECT_EQ(clientCount(), 2);
     }
+    EXPECT_EQ(clientCount(), 1);
+}
+
+// Hosts that scan plug-ins make instances on several threads at once.
+class ThreadsMts : public Mts {};
+TEST_F(ThreadsMts, ClientsMadeOnSeveralThreadsAreEachCounted) {
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&] {
+            for (int client = 0; client < 20; ++client) const MtsClient other(path);
+        });
+    for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(clientCount(), 1);
 }
 
