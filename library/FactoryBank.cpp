@@ -26,6 +26,8 @@ constexpr std::string_view kStampFile = ".factory-bank";
 constexpr std::string_view kLockFile = ".factory-bank.lock";
 constexpr std::string_view kFreshFolder = ".factory-bank.new";
 constexpr std::string_view kOldFolder = ".factory-bank.old";
+// Lies in the base while the bank's tunings are being added, so that a start after a cut completes them.
+constexpr std::string_view kTuningsMark = ".factory-bank.tunings";
 constexpr std::string_view kFactoryPrefix = "Factory/";
 // How long one step of seeding goes on writing before it leaves the rest to the next: one file at least.
 constexpr auto kSeedStepBudget = std::chrono::milliseconds(10);
@@ -103,6 +105,13 @@ bool holdsScalaFile(const std::string& folder) {
     });
 }
 
+// Removes the temporary files that writing the given names left in a folder when a process stopped half-way.
+void removeTemporariesOf(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& entry : listFolder(folder).names)
+        if (std::ranges::any_of(names, [&](const std::string& name) { return isTemporaryNameOf(entry, name); }))
+            removeEntry(joinPath(folder, entry), ReadOnly::Override);
+}
+
 ErrorList addTuning(const std::string& base, const FactoryBankEntry& row) {
     const std::string path = pathOf(base, row);
     if (fileKindUnfollowed(withExistingCase(path)) != FileKind::NotFound) return {};
@@ -113,7 +122,10 @@ ErrorList addTuning(const std::string& base, const FactoryBankEntry& row) {
 // thread between its other work, never stalls. The bank is written into a folder of its own and only then takes the
 // place of what Factory held, so that Factory holds the old bank or the new one, and never a part of either for
 // longer than the few renames take. Only the holder of the seeding lock uses the two folders beside the stamp. A
-// seeding given up between two steps leaves the stamp as it was, and the next start rewrites the bank again.
+// seeding given up between two steps leaves the stamp as it was, and the next start rewrites the bank again. The bank's
+// tunings go only into a Tunings folder without a Scala file, and a mark beside the stamp says, until the last is on
+// the disk, that they are being added, so that a start after a cut adds the rest. The holder of the lock also removes
+// the temporary files that a process which stopped half-way left of the stamp, the mark and the tunings.
 class Seeding {
 public:
     Seeding(std::string base, FactoryBank bank, std::string_view stamp, std::chrono::steady_clock::duration patience)
@@ -177,6 +189,7 @@ private:
         const auto now = std::chrono::steady_clock::now();
         lock_ = std::make_unique<FileLock>(joinPath(base_, kLockFile), std::chrono::milliseconds(0));
         if (lock_->isHeld() || !lock_->isOpen()) {
+            removeLeftovers();
             if (readBankStamp(base_) == stamp_) return finishRewrite({});
             stage_ = Stage::Prepare;
             return;
@@ -251,19 +264,51 @@ private:
 
     void finishRewrite(const ErrorList& errors) {
         appendErrors(errors_, errors);
-        lock_.reset();
         startTunings();
     }
 
+    void removeLeftovers() {
+        removeTemporariesOf(base_, {std::string(kStampFile), std::string(kTuningsMark)});
+        std::vector<std::string> tuningNames;
+        for (const FactoryBankEntry& row : tunings_) tuningNames.emplace_back(fileName(pathOf(base_, row)));
+        removeTemporariesOf(joinPath(base_, "Tunings"), tuningNames);
+    }
+
+    // Only the holder of the bank's lock removes leftovers, so that no process takes another's temporary files for
+    // them. One that finds the lock held adds the tunings all the same.
     void startTunings() {
         next_ = 0;
-        const bool wanted = !tunings_.empty() && !holdsScalaFile(joinPath(base_, "Tunings"));
-        stage_ = wanted ? Stage::Tunings : Stage::Done;
+        const std::string mark = joinPath(base_, kTuningsMark);
+        const bool unfinished = fileKindUnfollowed(mark) != FileKind::NotFound;
+        if (tunings_.empty() || (!unfinished && holdsScalaFile(joinPath(base_, "Tunings")))) return finish();
+        if (!lock_) {
+            lock_ = std::make_unique<FileLock>(joinPath(base_, kLockFile), std::chrono::milliseconds(0));
+            if (lock_->isHeld() || !lock_->isOpen()) removeLeftovers();
+        }
+        if (!unfinished) {
+            std::error_code error;
+            ErrorList marked = writeFileAtomically(mark, "", ReadOnly::Override);
+            if (marked.empty() && (error = syncFolder(base_))) marked = fileError("write", base_, error);
+            appendErrors(errors_, marked);
+        }
+        stage_ = Stage::Tunings;
     }
 
     void addNextTuning() {
-        appendErrors(errors_, addTuning(base_, tunings_[next_++]));
-        if (next_ >= tunings_.size()) stage_ = Stage::Done;
+        appendErrors(tuningErrors_, addTuning(base_, tunings_[next_++]));
+        if (next_ < tunings_.size()) return;
+        // The mark goes only once the names of the tunings are on the disk; without it the next start adds the rest.
+        const std::string tunings = joinPath(base_, "Tunings");
+        if (const std::error_code error = syncFolder(tunings))
+            appendErrors(tuningErrors_, fileError("write", tunings, error));
+        if (tuningErrors_.empty()) removeEntry(joinPath(base_, kTuningsMark), ReadOnly::Override);
+        appendErrors(errors_, tuningErrors_);
+        finish();
+    }
+
+    void finish() {
+        lock_.reset();
+        stage_ = Stage::Done;
     }
 
     std::string base_, stamp_, factory_, fresh_, old_;
@@ -274,7 +319,7 @@ private:
     std::unique_ptr<FileLock> lock_;
     std::vector<std::string> folders_, leftovers_;
     std::size_t next_ = 0;
-    ErrorList errors_, unwritten_;
+    ErrorList errors_, unwritten_, tuningErrors_;
 };
 
 // Seeding in this process: the outcome of the latest, and one that is under way. Every step is taken on the main

@@ -15,6 +15,7 @@ namespace {
 using namespace platform;
 
 constexpr int kTemporaryNameAttempts = 16;
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 bool isForbiddenInName(char c) {
     return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
@@ -32,7 +33,7 @@ std::string existingSpelling(const std::string& folder, std::string_view name) {
 std::string temporaryName(const std::string& target) {
     static std::atomic<std::uint32_t> counter{0};
     const auto ticks = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return target + '.' + std::to_string(lowbias32(ticks) ^ lowbias32(++counter)) + ".tmp";
+    return target + '.' + std::to_string(lowbias32(ticks) ^ lowbias32(++counter)) + std::string(kTemporarySuffix);
 }
 
 // Writes the content to a temporary file beside the target, which `place` then moves to the target.
@@ -123,6 +124,14 @@ std::string checkSaveTarget(const std::string& target, std::string_view folder, 
 ErrorList writeFileAtomically(const std::string& target, std::string_view content, ReadOnly readOnly) {
     return writeThroughTemporary(target, content,
                                  [&](const std::string& temporary) { return renameFile(temporary, target, readOnly); });
+}
+
+bool isTemporaryNameOf(std::string_view name, std::string_view targetName) {
+    if (!name.starts_with(targetName) || !name.ends_with(kTemporarySuffix)) return false;
+    name.remove_prefix(targetName.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    return name.size() > 1 && name.size() <= 11 && name.front() == '.' &&
+           std::ranges::all_of(name.substr(1), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 ErrorList fixFileNameCase(const std::string& target) {

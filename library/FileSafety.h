@@ -38,6 +38,10 @@ std::string checkSaveTarget(const std::string& target, std::string_view folder, 
 ErrorList writeFileAtomically(const std::string& target, std::string_view content,
                               platform::ReadOnly readOnly = platform::ReadOnly::Respect);
 
+// Whether a file name is one that writing a file of the given name uses for its content before the content takes that
+// name, and which a power cut at the wrong moment leaves behind.
+bool isTemporaryNameOf(std::string_view name, std::string_view targetName);
+
 // Gives a file whose name differs from the target's only in letter case the target's spelling.
 ErrorList fixFileNameCase(const std::string& target);
 

@@ -29,6 +29,8 @@ public:
     // From now on the file system, as some network and FAT file systems, has no rename that refuses to replace, and
     // perhaps makes no second name for a file either.
     void renameOnlyAsPlainRenameDoes(SecondNames secondNames);
+    // The program ends at once, exit code 42, as at a power cut, before the given rename from now on (1 = the next).
+    void cutPowerBeforeRename(int count);
 #endif
 };
 

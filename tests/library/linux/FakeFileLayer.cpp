@@ -23,6 +23,12 @@ std::vector<std::string> calls;
 std::atomic<std::chrono::milliseconds::rep> flushDelay{0};
 std::atomic<bool> plainRenamesOnly{false};
 std::atomic<bool> noLinks{false};
+std::atomic<int> renamesBeforeCut{0};
+
+// A power cut just before the rename that was asked for: the process ends without a word.
+void cutBeforeRename() {
+    if (renamesBeforeCut.load() > 0 && renamesBeforeCut.fetch_sub(1) == 1) _exit(42);
+}
 
 void note(std::string call) {
     const std::scoped_lock lock(callsMutex);
@@ -71,6 +77,8 @@ void FakeFileLayer::renameOnlyAsPlainRenameDoes(SecondNames secondNames) {
     noLinks = secondNames == SecondNames::Refused;
 }
 
+void FakeFileLayer::cutPowerBeforeRename(int count) { renamesBeforeCut = count; }
+
 std::vector<std::string> FakeFileLayer::takeCalls() {
     const std::scoped_lock lock(callsMutex);
     return std::exchange(calls, {});
@@ -95,11 +103,13 @@ extern "C" int stat(const char* path, struct stat* status) noexcept {
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
+    virela::test::cutBeforeRename();
     virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
     return virela::test::systemFunction<int(const char*, const char*)>("rename")(from, to);
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+    virela::test::cutBeforeRename();
     virela::test::note("rename " + virela::test::nameOf(from) + ' ' + virela::test::nameOf(to));
     if (flags != 0 && virela::test::plainRenamesOnly) {
         errno = EINVAL;
