@@ -1,3 +1,4 @@
+import { keyedOrClicked } from '../controls/pointer';
 import { Segments } from '../controls/Segments';
 import { Word } from '../controls/Word';
 import type { ControlKey } from '../params';
@@ -55,7 +56,13 @@ export function Switches() {
 export function GateWord() {
   const source = useChoice('lpgSource');
   return (
-    <Word look="chip" tip="back.gate" onClick={() => setPlain('lpgSource', (source + 1) % GATE_SOURCES)}>
+    <Word
+      look="chip"
+      tip="back.gate"
+      onClick={(event) =>
+        keyedOrClicked(event, event.currentTarget, () => setPlain('lpgSource', (source + 1) % GATE_SOURCES))
+      }
+    >
       gate env {source + 1}
     </Word>
   );

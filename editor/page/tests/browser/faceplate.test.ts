@@ -249,12 +249,16 @@ test('a run of keys, notches or keyed clicks on any control is one undo step', a
 
 /** What of the sound the switches and the picks below change, beside its parameters. */
 const settingsOf = async (editor: Editor) => {
-  const { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees } = await editor.storedState();
-  return { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees };
+  const { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees, glideMode } =
+    await editor.storedState();
+  return { lfo1, ratioSeq, ratioLocked, filterLockA, filterKnobA, selectedDegrees, glideMode };
 };
 
-/** Switches and picks, which a run of presses turns on and off again. */
-const SWITCHED: [name: string, find: (editor: Editor) => Locator, kind: StepKind][] = [
+/** What shows a control before it can be pressed. */
+type Open = (editor: Editor) => Promise<void>;
+
+/** Switches, cycle words and picks, which a run of presses turns on and off again or steps round. */
+const SWITCHED: [name: string, find: (editor: Editor) => Locator, kind: StepKind, open?: Open, presses?: number][] = [
   ['LFO power word', (editor) => tipped(editor, 'lfo.enable').first(), 'keyed click'],
   ['motion power word', (editor) => tipped(editor, 'seq.enable.1'), 'keyed click'],
   ['ratio lock', (editor) => tipped(editor, 'osc.ratio.lock'), 'keyed click'],
@@ -262,14 +266,36 @@ const SWITCHED: [name: string, find: (editor: Editor) => Locator, kind: StepKind
   ['drive or saturation word', (editor) => editor.page.locator('.filter .knob-door').first(), 'keyed click'],
   ['degree', (editor) => editor.page.getByRole('checkbox').nth(1), 'keyed click'],
   ['degree', (editor) => editor.page.getByRole('checkbox').nth(1), 'held Enter'],
+  [
+    'wavefolder type word',
+    (editor) => tipped(editor, 'fold.character').and(editor.page.locator('button')),
+    'keyed click',
+  ],
+  ['glide mode word', (editor) => tipped(editor, 'glide.mode'), 'keyed click'],
+  ['gate window', (editor) => editor.page.getByRole('switch', { name: 'Low-pass gate' }), 'keyed click'],
+  [
+    'lane mode word',
+    (editor) => tipped(editor, 'seq.mode'),
+    'keyed click',
+    (editor) => tipped(editor, 'seq.enable.1').dispatchEvent('dblclick'),
+  ],
+  [
+    'gate source word',
+    (editor) => tipped(editor, 'back.gate'),
+    'keyed click',
+    (editor) => editor.page.keyboard.press('Tab'),
+    // The word steps round three envelopes.
+    4,
+  ],
 ];
 
-for (const [name, find, kind] of SWITCHED)
+for (const [name, find, kind, open, presses = 3] of SWITCHED)
   test(`a run of presses on a ${name} (${kind}) is one undo step`, async ({ editor }) => {
+    await open?.(editor);
     const [plains, settings] = [await editor.plains(), await settingsOf(editor)];
     expect(await editor.button('Undo').isDisabled()).toBe(true);
-    await stepRun(find(editor), kind, 3);
-    expect(await settingsOf(editor)).not.toEqual(settings);
+    await stepRun(find(editor), kind, presses);
+    expect([await settingsOf(editor), await editor.plains()]).not.toEqual([settings, near(plains)]);
     await editor.button('Undo').click();
     await editor.settle();
     expect([await settingsOf(editor), await editor.plains()]).toEqual([settings, near(plains)]);

@@ -1,7 +1,7 @@
 import { classes } from '../../controls/classes';
 import { linePath } from '../../controls/drawing';
 import { Knob } from '../../controls/Knob';
-import { declineFocus } from '../../controls/pointer';
+import { declineFocus, keyedOrClicked } from '../../controls/pointer';
 import { Lock } from '../../controls/Word';
 import { setPlain, useChoice, usePosition } from '../../state';
 import { lerp, range } from '../../util/numbers';
@@ -32,7 +32,7 @@ function GateWindow({ on }: { on: boolean }) {
       aria-label="Low-pass gate"
       data-tip="gate.switch"
       onMouseDown={declineFocus}
-      onClick={() => setPlain('lpg', Number(!on))}
+      onClick={(event) => keyedOrClicked(event, event.currentTarget, () => setPlain('lpg', Number(!on)))}
     >
       <svg viewBox={`0 0 ${WINDOW.width} ${WINDOW.height}`} aria-hidden>
         <path className="wave-wash" d={`${path}V${WINDOW.height - WINDOW.margin}Z`} />

@@ -4,6 +4,7 @@ import { Ladder } from '../../controls/Ladder';
 import { ListWord } from '../../controls/ListWord';
 import { Module } from '../../controls/Module';
 import { ParamSegments } from '../../controls/parameter';
+import { keyedOrClicked } from '../../controls/pointer';
 import { Stepper } from '../../controls/Stepper';
 import { IconWord, Word } from '../../controls/Word';
 import { VOICE_MODES } from '../../params';
@@ -79,7 +80,11 @@ function VoiceScreen() {
   const count = useChoice('voiceCount');
   const slides = useSound((sound) => sound.glideMode === 'smooth');
   const glideWord = (
-    <Word className="knob-door" tip="glide.mode" onClick={() => setGlideMode(slides ? 'step' : 'smooth')}>
+    <Word
+      className="knob-door"
+      tip="glide.mode"
+      onClick={(event) => keyedOrClicked(event, event.currentTarget, () => setGlideMode(slides ? 'step' : 'smooth'))}
+    >
       {slides ? 'Slide' : 'Step'}
     </Word>
   );

@@ -70,7 +70,12 @@ function Head({ index, lane }: RowProps) {
         MOTION {index + 1}
       </Word>
       {index === 0 && showsMode && !locked && (
-        <Word tip="seq.mode" onClick={() => editLane(0, { mode: absolute ? 'bipolar' : 'absolute' })}>
+        <Word
+          tip="seq.mode"
+          onClick={(event) =>
+            keyedOrClicked(event, event.currentTarget, () => editLane(0, { mode: absolute ? 'bipolar' : 'absolute' }))
+          }
+        >
           {absolute ? 'ABSOLUTE' : 'BIPOLAR'}
         </Word>
       )}

@@ -1,6 +1,7 @@
 import { DepthDial, KnobRow } from '../../controls/Depth';
 import { Knob } from '../../controls/Knob';
 import { Module } from '../../controls/Module';
+import { keyedOrClicked } from '../../controls/pointer';
 import { Word } from '../../controls/Word';
 import { FOLD_TYPES, plainOf } from '../../params';
 import { setPlain, useChoice, useSound } from '../../state';
@@ -23,7 +24,9 @@ function TypeWord() {
         className="fold-type"
         tip="fold.character"
         on={scale}
-        onClick={() => setPlain('foldType', scale ? curve : SCALE)}
+        onClick={(event) =>
+          keyedOrClicked(event, event.currentTarget, () => setPlain('foldType', scale ? curve : SCALE))
+        }
       >
         {FOLD_TYPES[scale ? SCALE : curve]}
       </Word>
