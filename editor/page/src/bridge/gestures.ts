@@ -14,6 +14,8 @@ let run: { control: unknown; timer: ReturnType<typeof setTimeout> } | undefined;
 /** The control whose step is running, before its first edit has opened the run's hold. */
 let stepping: unknown;
 let flushHook = () => {};
+/** How many holds have begun, so that a request can tell whether the hold open now began after it. */
+let holdsBegun = 0;
 /** The key held down, other than a modifier, and where: a run of steps there lasts until it is let go. */
 let keyHeld: { key: string; target: EventTarget | null } | undefined;
 
@@ -26,8 +28,12 @@ export function setFlushHook(hook: () => void): void {
 
 function setHold(held: boolean) {
   flushHook();
+  if (held) holdsBegun++;
   postToPlugin('__hold', Number(held));
 }
+
+/** A mark that moves on each time a hold begins. */
+export const holdMark = () => holdsBegun;
 
 export const isGestureRunning = () => pointerDown;
 

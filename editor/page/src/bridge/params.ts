@@ -1,6 +1,7 @@
 // Keeps the value that the plug-in holds for each parameter, so that nothing it told the page is sent back.
 import type { ParamKey, Wire } from '../params';
 import { postToPlugin } from './channel';
+import { holdMark } from './gestures';
 
 const SMALLEST_CHANGE = 1e-6;
 
@@ -23,6 +24,8 @@ interface Unanswered extends SentMeanwhile {
   readonly request: 'step' | 'sound';
   /** A sound that the plug-in refused, which it answers with the whole state that it kept. */
   refused: boolean;
+  /** The hold mark when the request was sent: a hold begun after it is no hold that the answer loads during. */
+  readonly sentAt: number;
 }
 
 /**
@@ -34,7 +37,7 @@ const unanswered: Unanswered[] = [];
 const NOTHING_SENT: SentMeanwhile = { values: new Map(), settings: new Map() };
 
 function awaitAnswer(request: Unanswered['request']): Unanswered {
-  const record = { request, refused: false, values: new Map(), settings: new Map() };
+  const record = { request, refused: false, sentAt: holdMark(), values: new Map(), settings: new Map() };
   unanswered.push(record);
   return record;
 }
@@ -85,6 +88,15 @@ export function takeSentBeforeWholeState(): SentMeanwhile {
 
 /** Whether the next whole state from the plug-in is the one that it kept when it refused a sound, and so no load. */
 export const isKeptStateNext = () => unanswered[0]?.refused === true;
+
+/**
+ * Whether the next whole state from the plug-in answers an Undo or a Redo sent before the hold open now began. The
+ * plug-in took that step before the hold, so the state is no load during it.
+ */
+export const isStepFromBeforeHoldNext = () => {
+  const oldest = unanswered[0];
+  return oldest?.request === 'step' && oldest.sentAt < holdMark();
+};
 
 /** Whether a report of this value is older than what the page sent since. */
 export const isSentSinceReport = (key: ParamKey) => (unanswered[0] ?? NOTHING_SENT).values.has(key);

@@ -2,6 +2,7 @@ import {
   holdAfresh,
   installCallbacks,
   isKeptStateNext,
+  isStepFromBeforeHoldNext,
   noteHistoryStepDone,
   passKeysToHost,
   postToPlugin,
@@ -38,8 +39,9 @@ export function boot(): void {
     virelaSetParam: receiveParam,
     virelaSetParamFromDsp: receiveEngineParam,
     virelaSetUIState(text) {
-      // The state that answers a refused sound is the one that plays already, which leaves the gesture's step open.
-      const loaded = !isKeptStateNext();
+      // The state that answers a refused sound is the one that plays already, and the one that answers a step taken
+      // before the gesture began came before the gesture's step: either leaves that step open.
+      const loaded = !isKeptStateNext() && !isStepFromBeforeHoldNext();
       receiveUiState(text);
       if (loaded) holdAfresh();
     },

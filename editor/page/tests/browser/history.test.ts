@@ -651,6 +651,47 @@ test('a second finger that taps Undo while the mouse drags a knob leaves the res
   }
 });
 
+for (const [how, gesture] of Object.entries(GESTURES).filter(([how]) => how !== 'wheel run'))
+  for (const step of ['Undo', 'Redo'])
+    test(`a ${how} on Fold begun after a late ${step}, whose answer comes during it, is one undo step`, async ({
+      editor,
+    }) => {
+      const fold = slider(editor, 'Fold');
+      await editor.drag(slider(editor, 'Glide').first(), { x: 0, y: -50 });
+      await editor.settle();
+      const glide = await editor.plain('glide');
+      const unmoved = await editor.plain('fold');
+      await editor.drag(fold.first(), { x: 0, y: -30 });
+      await editor.settle();
+      const moved = await editor.plain('fold');
+      if (step === 'Redo') await editor.button('Undo').click();
+      await editor.settle();
+
+      // The plug-in takes the step before the gesture begins; its answer reaches the page only once the hand is on it.
+      editor.holdScripts(true);
+      await editor.button(step).click();
+      const mark = editor.sent.length;
+      await gesture.begin(editor, fold);
+      editor.holdScripts(false);
+      // The page restores the state that the answer brings, and tells the plug-in its words once more.
+      await expect.poll(() => editor.sent.slice(mark).some(({ name }) => name === '__envFeel')).toBe(true);
+      await gesture.end(editor, fold);
+      const holds = () => editor.sent.slice(mark).flatMap(({ name, value }) => (name === '__hold' ? [value] : []));
+      await expect.poll(holds).toEqual([1, 0]);
+      const end = await editor.plain('fold');
+
+      const stepped = step === 'Undo' ? unmoved : moved;
+      expect(end).not.toBeCloseTo(stepped, 3);
+      await editor.button('Undo').click();
+      await editor.settle();
+      expect([await editor.plain('fold'), await editor.plain('glide')]).toEqual([
+        expect.closeTo(stepped, 4),
+        expect.closeTo(glide, 5),
+      ]);
+      await editor.button('Redo').click();
+      expect(await editor.plain('fold')).toBeCloseTo(end, 4);
+    });
+
 test('a capture made from the keyboard during a knob drag is an undo step apart from the drag before and after it', async ({
   editor,
 }) => {
