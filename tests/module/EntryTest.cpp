@@ -87,6 +87,13 @@ TEST(Entry, RewritesAnOlderBankInTheMainThreadCallbacksItAsksFor) {
     EXPECT_EQ(readWholeFile(stampFile), factoryBankStamp(resources::factoryBank())) << callbacks << " callbacks";
 }
 
+// Serves the main-thread callbacks that the instance asks for, one after another, and counts them.
+int callbacks(Rig& rig) {
+    int count = 0;
+    for (; count < 10000 && rig.services().callbackWanted.take(); ++count) rig.get()->on_main_thread(rig.get());
+    return count;
+}
+
 // While another process holds the bank's lock, the module tries it on a timer of its own instead of in callbacks asked
 // for back to back, which would keep the host's main thread; the first tick after the lock comes free takes it. An
 // instance that ends meanwhile takes its timer along.
@@ -94,11 +101,6 @@ TEST(Entry, WaitsForAnotherProcessesLockOnTheBankOnATimerAndAsksForNoCallbacks) 
     using namespace std::chrono_literals;
     const std::string stampFile = platform::joinPath(presetBaseFolder(), ".factory-bank");
     const std::string lockFile = platform::joinPath(presetBaseFolder(), ".factory-bank.lock");
-    const auto callbacks = [](Rig& rig) {
-        int count = 0;
-        for (; count < 10000 && rig.services().callbackWanted.take(); ++count) rig.get()->on_main_thread(rig.get());
-        return count;
-    };
     {
         Rig earlier;  // what an earlier test left under way
         callbacks(earlier);
@@ -144,11 +146,6 @@ TEST(Entry, WithoutHostTimersWaitsForAnotherProcessesLockInAFewCallbacksOnly) {
     using namespace std::chrono_literals;
     const std::string stampFile = platform::joinPath(presetBaseFolder(), ".factory-bank");
     const std::string lockFile = platform::joinPath(presetBaseFolder(), ".factory-bank.lock");
-    const auto callbacks = [](Rig& rig) {
-        int count = 0;
-        for (; count < 10000 && rig.services().callbackWanted.take(); ++count) rig.get()->on_main_thread(rig.get());
-        return count;
-    };
     {
         Rig earlier;  // what an earlier test left under way
         callbacks(earlier);
