@@ -198,6 +198,7 @@ void Bridge::announceValue(clap_id id, double normalized) {
     }
     const std::uint64_t serial = ++lastSerial_;
     announcedThrough_.store(serial);
+    outputEvents_.noteKnownToHost(id, normalized);
     const bool echo = outputEvents_.isEcho(id, normalized);
     if (echo)
         outputEvents_.noteSentBack(id, normalized, lag_.now().buffersDone);
@@ -362,6 +363,11 @@ void Bridge::loadFinished(bool loaded) {
         announced.loadedOver = true;
     }
     outputEvents_.replaceAllReports();
+    // The host reads the values of its own load.
+    for (clap_id id = 0; id < paramCount_; ++id) {
+        double value = 0.0;
+        if (clap_.params().get_value(clap_.plugin(), id, &value)) outputEvents_.noteKnownToHost(id, value);
+    }
 }
 
 bool Bridge::isAwaited(clap_id id, const Announced& announced) const {
@@ -507,11 +513,14 @@ void Bridge::supersedeEarlier(clap_id id, const Announced& announced) {
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {
-    outputEvents_.reportGestures(handler);
+    outputEvents_.reportGestures(handler, [this](clap_id id) { return shownValue(id); });
     // A load on another thread may have asked for a rescan already, which its idle will drop.
     const bool rescanHeld = loadsUnderway_.load() > 0 || loadAwaitsMainThread_.isRaised();
     const bool rescan = !rescanHeld && clap_.requests().rescan.take();
-    if (outputEvents_.takeUnreported() || rescan) handler.restartComponent(Vst::kParamValuesChanged);
+    if (outputEvents_.takeUnreported() || rescan) {
+        handler.restartComponent(Vst::kParamValuesChanged);
+        for (clap_id id = 0; id < paramCount_; ++id) outputEvents_.noteKnownToHost(id, shownValue(id));
+    }
     if (clap_.requests().dirty.take())
         if (const auto handler2 = query<Vst::IComponentHandler2>(&handler, Vst::IComponentHandler2_iid))
             handler2->setDirty(true);

@@ -15,6 +15,7 @@ OutputEvents::OutputEvents(std::size_t paramCount, const HostLag& lag) : lag_(la
         for (Shared<float>& reported : param.reported) reported.store(kNone);
         for (Shared<float>& expected : param.expected) expected.store(kNone);
         param.lastReported.store(kNone);
+        param.knownToHost.store(kNone);
     }
 }
 
@@ -49,6 +50,8 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
     Vst::IParamValueQueue* queue = changes ? changes->addParameterData(event.param_id, index) : nullptr;
     if (!queue || queue->addPoint(static_cast<int32>(event.header.time), event.value, index) != kResultOk)
         unreported_.raise();
+    else
+        param.knownToHost.store(static_cast<float>(event.value));
 }
 
 // Reports of the last while stay, so that a host that sends them back out of step finds each of them. The report
@@ -129,15 +132,23 @@ void OutputEvents::replaceAllReports() {
     for (clap_id id = 0; id < params_.size(); ++id) replaceReports(id);
 }
 
-void OutputEvents::reportGestures(Vst::IComponentHandler& handler) {
+void OutputEvents::noteKnownToHost(clap_id id, double normalized) {
+    if (id < params_.size()) params_[id].knownToHost.store(static_cast<float>(normalized));
+}
+
+void OutputEvents::reportGestures(Vst::IComponentHandler& handler, const std::function<double(clap_id)>& current) {
     if (!gestureNews_.take()) return;
     for (Vst::ParamID id = 0; id < params_.size(); ++id) {
         Param& param = params_[id];
         const bool stillOpen = param.gestureOpen.load();  // read first, so that no edit is left behind its end
-        if (const auto value = param.edit.take()) {
-            if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
-            noteReported(param, *value);
-            handler.performEdit(id, *value);
+        if (const auto edit = param.edit.take()) {
+            const double value = current ? current(id) : *edit;
+            if (static_cast<float>(value) != param.knownToHost.load()) {
+                if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
+                noteReported(param, value);
+                param.knownToHost.store(static_cast<float>(value));
+                handler.performEdit(id, value);
+            }
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "base/Atomics.h"
@@ -53,8 +54,15 @@ public:
     void replaceReports(clap_id id);
     void replaceAllReports();
 
-    // Main thread.
-    void reportGestures(Vst::IComponentHandler& handler);
+    // What the host knows of a value: it set the value itself, was told it, or read it after a rescan or its own load.
+    // Any thread.
+    void noteKnownToHost(clap_id id, double normalized);
+
+    // Main thread. The editor's gestures are told as the idles come, and the host may have set the value itself since
+    // the instrument reported it, and pass that on as its own: the old value would take it back. So an edit is told
+    // with the value that the controller shows then, `current` (without it, the edit's own), and not at all when the
+    // host knows that value already.
+    void reportGestures(Vst::IComponentHandler& handler, const std::function<double(clap_id)>& current = nullptr);
     // True when values changed that no buffer could carry, so that the host has to read them all again.
     bool takeUnreported() { return unreported_.take(); }
 
@@ -77,6 +85,7 @@ private:
         std::array<Shared<std::uint64_t>, kReportsKept> expectedFrom;
         std::atomic<std::uint32_t> expectations{0};
         SharedMoment lastExpected;
+        Shared<float> knownToHost;   // as hosts keep it; none when not known
         bool hostIsEditing = false;  // main thread
     };
 

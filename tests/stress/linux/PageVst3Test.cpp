@@ -255,5 +255,49 @@ TEST(ThreadsPageVst3, AnUndoKeepsTheHostsLaterEditWhetherItCameYetOrNot) {
     }
 }
 
+// The user edits a control in a gesture on the page, the host then edits it twice, the second time on another thread,
+// and the user drags two other controls. As each drag ends, the host hears of the dragged control alone: the first
+// control's old page value would take back the host's newer edit, which it passes on as its own.
+TEST(ThreadsPageVst3, TheEndOfADragTellsTheHostOnlyOfTheDraggedControl) {
+    for (const bool playing : {false, true})
+        for (const bool idles : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (playing ? "playing" : "stopped") << (idles ? ", idles between" : ""));
+            PageVst3Rig rig;
+            ASSERT_EQ(rig.component->setActive(true), kResultOk);
+            if (playing) rig.processor->setProcessing(true);
+            rig.settle();
+            const auto run = [&] {
+                for (int buffer = 0; playing && buffer < 4; ++buffer) rig.process();
+                if (idles) rig.settle();
+            };
+            const auto drag = [&](Vst::ParamID id, double value) {
+                rig.screen.post(pageMessage("__hold", 1));
+                rig.pageEdit(id, value);
+                rig.screen.post(pageMessage("__hold", 0));
+                rig.screen.advance(0.01);
+            };
+            drag(kParamCutoffA, 0.25);
+            run();
+            rig.controller->setParamNormalized(kParamCutoffA, 0.45);
+            if (playing) rig.late.push_back({kParamCutoffA, 0.45, rig.buffersDone});
+            std::thread([&] { rig.controller->setParamNormalized(kParamCutoffA, 0.12); }).join();
+            if (playing) rig.late.push_back({kParamCutoffA, 0.12, rig.buffersDone});
+            run();
+            rig.host.calls.clear();
+            drag(kParamResonanceA, 0.8);
+            drag(kParamRelease, 0.3);
+            for (int buffer = 0; playing && buffer < 4; ++buffer) rig.process();
+            rig.settle();
+            std::string calls;
+            for (const std::string& call : rig.host.calls) calls += " [" + call + "]";
+            EXPECT_EQ(calls.find("edit " + std::to_string(kParamCutoffA) + " "), std::string::npos) << calls;
+            EXPECT_NE(calls.find("[edit " + std::to_string(kParamResonanceA) + " 0.800000]"), std::string::npos)
+                << calls;
+            EXPECT_NE(calls.find("[edit " + std::to_string(kParamRelease) + " 0.300000]"), std::string::npos) << calls;
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.12, 1e-6) << "controller";
+            EXPECT_NEAR(rig.saved(), 0.12, 1e-6) << "save";
+        }
+}
+
 }  // namespace
 }  // namespace virela::test
