@@ -39,6 +39,9 @@ Bridge::Bridge(const clap_plugin_factory_t& factory)
       flushEvents_(paramCount_) {
     clap_.onFlushRequest = [this] { noteOwnChange(); };
     clap_.onValuesRescan = [this] { noteReload(); };
+    outputEvents_.isHostsWaitingValue = [this](clap_id id, double normalized) {
+        return isWaitingHostValue(id, normalized);
+    };
 }
 
 bool Bridge::isOutdated(clap_id id, double normalized) {
@@ -69,6 +72,16 @@ void Bridge::notePassedOn(clap_id id, double normalized) {
 void Bridge::noteBrought(clap_id id, double normalized) {
     Awaited& awaited = awaited_[id];
     awaited.brought.store(awaitedWord(awaited.announced.load() >> 32, normalized));
+}
+
+bool Bridge::isWaitingHostValue(clap_id id, double normalized) const {
+    if (id >= paramCount_) return false;
+    const Awaited& awaited = awaited_[id];
+    const std::uint64_t word = awaited.announced.load();
+    const auto serial = static_cast<std::uint32_t>(word >> 32);
+    return word != 0 &&
+           static_cast<std::uint32_t>(word) == std::bit_cast<std::uint32_t>(static_cast<float>(normalized)) &&
+           awaited.passedOn.load() != serial && awaited.loadedOver.load() != serial;
 }
 
 // The host passes values on in the order it announced them, so an older copy comes first. It holds the value that is
@@ -361,6 +374,7 @@ void Bridge::loadFinished(bool loaded) {
     for (auto& [id, announced] : announced_) {
         announced.delivered = true;
         announced.loadedOver = true;
+        awaited_[id].loadedOver.store(static_cast<std::uint32_t>(announced.serial));
     }
     outputEvents_.replaceAllReports();
     // The host reads the values of its own load.

@@ -100,7 +100,7 @@ private:
     // instrument had then, the serial's low half of the last that was brought in, and of the last that gave way to the
     // instrument's own change, which the lock has yet to take. Last, the value that a buffer brought last, with the
     // serial's low half of the value announced last as it came, in one word, and so the value that the instrument had
-    // when it last reloaded a state of its own.
+    // when it last reloaded a state of its own. And the serial's low half of the last that a load replaced.
     struct Awaited {
         Shared<std::uint64_t> announced;
         Shared<std::uint32_t> seen, passedOn;
@@ -109,6 +109,7 @@ private:
         Shared<float> before;
         Shared<std::uint32_t> delivered, yielded;
         Shared<std::uint64_t> brought, kept;
+        Shared<std::uint32_t> loadedOver;
     };
     // What the host may still pass on from before a load, each value as hosts keep it, and since when.
     struct Stale {
@@ -145,6 +146,8 @@ private:
     // What the host sends after the last value announced is its own again, once a buffer brought that value.
     void notePassedOn(clap_id id, double normalized);
     void noteBrought(clap_id id, double normalized);
+    // The value announced last, which no buffer has passed on and no load has replaced.
+    bool isWaitingHostValue(clap_id id, double normalized) const;
     // A buffer brings the value that was announced last, or an older copy of it that was still to come.
     bool isOlderCopy(Awaited& awaited, std::uint64_t announced);
 

@@ -57,6 +57,10 @@ public:
     // What the host knows of a value: it set the value itself, was told it, or read it after a rescan or its own load.
     // Any thread.
     void noteKnownToHost(clap_id id, double normalized);
+    // The host told this value last, after the instrument's last report, and no buffer has passed it on yet. The
+    // instrument that reports it then tells the host nothing new, and the host's copy that is still to come is no echo
+    // of it. Set once, before any buffer; any thread.
+    std::function<bool(clap_id id, double normalized)> isHostsWaitingValue;
 
     // Main thread. The editor's gestures are told as the idles come, and the host may have set the value itself since
     // the instrument reported it, and pass that on as its own: the old value would take it back. So an edit is told

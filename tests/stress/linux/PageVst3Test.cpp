@@ -2,6 +2,7 @@
 #include <deque>
 #include <thread>
 
+#include "base/Json.h"
 #include "model/Parameters.h"
 #include "plugin/Factory.h"
 #include "resources/Resources.h"
@@ -92,11 +93,14 @@ struct PageVst3Rig {
         EXPECT_EQ(processor->process(data), kResultOk);
         changes.queues.clear();
     }
-    double saved(Vst::ParamID id = kParamCutoffA) const {
+    std::string state() const {
         Stream stream;
         EXPECT_EQ(component->getState(&stream), kResultOk);
+        return stream.bytes;
+    }
+    double saved(Vst::ParamID id = kParamCutoffA) const {
         Vst3Rig reader;
-        EXPECT_TRUE(reader.loadState(stream.bytes));
+        EXPECT_TRUE(reader.loadState(state()));
         return reader.controller->getParamNormalized(id);
     }
 
@@ -296,6 +300,46 @@ TEST(ThreadsPageVst3, TheEndOfADragTellsTheHostOnlyOfTheDraggedControl) {
             EXPECT_NE(calls.find("[edit " + std::to_string(kParamRelease) + " 0.300000]"), std::string::npos) << calls;
             EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.12, 1e-6) << "controller";
             EXPECT_NEAR(rig.saved(), 0.12, 1e-6) << "save";
+        }
+}
+
+// A flush waits for the next buffer: processing has started and the first buffer has yet to come, or the host has just
+// stopped on its audio thread, as it does to restart. The user changes values on the page meanwhile, with a patch or a
+// click; then the host automates a control, and passes its edits on a few buffers late, in the order told. The
+// instrument's report of the patch that the first buffer carries out holds the host's own last value, which is no echo
+// when the host's copy of it comes: the host's last edit is the newest.
+TEST(ThreadsPageVst3, TheHostsLastEditWinsAfterAPageChangeWhileAFlushWaits) {
+    enum class Change { None, Patch, SameControl, OtherControl };
+    for (const bool restart : {false, true})
+        for (const Change change : {Change::None, Change::Patch, Change::SameControl, Change::OtherControl}) {
+            SCOPED_TRACE(testing::Message() << (restart ? "stop on the audio thread" : "start without a buffer")
+                                            << ", change " << static_cast<int>(change));
+            PageVst3Rig rig;
+            ASSERT_EQ(rig.component->setActive(true), kResultOk);
+            rig.settle();
+            rig.processor->setProcessing(true);
+            if (restart) {
+                for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+                std::thread([&] { rig.processor->setProcessing(false); }).join();
+            }
+            if (change == Change::Patch) {
+                const JsonPtr document = parseJson(resources::defaultPatch());
+                cJSON* params = cJSON_GetObjectItem(document.get(), "params");
+                setJsonMember(params, paramSpecs[kParamCutoffA].key,
+                              cJSON_CreateNumber(paramToPlain(kParamCutoffA, 0.2)));
+                rig.screen.post(pageMessage("__applyPatch", printJson(document.get())));
+                rig.screen.advance(0.01);
+            }
+            if (change == Change::SameControl) rig.pageEdit(kParamCutoffA, 0.6);
+            if (change == Change::OtherControl) rig.pageEdit(kParamResonanceA, 0.6);
+            rig.settle();
+            rig.hostEdit(kParamCutoffA, 0.12, 3);
+            rig.hostEdit(kParamCutoffA, 0.33);
+            rig.hostEdit(kParamCutoffA, 0.89);
+            for (int buffer = 0; buffer < 6; ++buffer) rig.process();
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.89, 1e-6) << "controller";
+            rig.settle();
+            EXPECT_NEAR(rig.saved(), 0.89, 1e-6) << "save";
         }
 }
 
