@@ -109,7 +109,7 @@ void Bridge::noteOwnChange() {
         const std::uint64_t word = awaited.announced.load();
         const auto serial = static_cast<std::uint32_t>(word >> 32);
         if (word == 0 || awaited.passedOn.load() == serial || awaited.yielded.load() == serial ||
-            lag_.isLongPast(awaited.at.load()))
+            lag_.haveHadBuffers(awaited.at.load()))
             continue;
         double value = 0.0;
         if (!clap_.params().get_value(clap_.plugin(), id, &value)) continue;
@@ -337,6 +337,13 @@ void Bridge::supersedeAnnouncedValues() {
     }
 }
 
+// A host may hold what it queued across a stop, however long, so a value that no buffer has passed on may still come
+// with the first buffers after it, whether a flush brought it in already or not, and a load or the instrument's own
+// change stales it until then. One that a buffer brought may come again only as a late copy.
+bool Bridge::mayStillCome(clap_id id, const Announced& announced) const {
+    return isPassedOn(id, announced.serial) ? !lag_.isLongPast(announced.at) : !lag_.haveHadBuffers(announced.at);
+}
+
 // Serials count up from one, and the host passes values on in the order it announced them. Only the low half of the
 // serial travels with a buffer, which is plenty for the values that are still kept.
 bool Bridge::isPassedOn(clap_id id, std::uint64_t serial) const {
@@ -406,7 +413,7 @@ void Bridge::idle() {
         takeYields();
         std::erase_if(announced_, [&](const auto& entry) {
             const auto& [id, announced] = entry;
-            return isAwaited(id, announced) ? lag_.haveHadBuffers(announced.at) : lag_.isLongPast(announced.at);
+            return !mayStillCome(id, announced);
         });
     }
     clap_.runDueTimers();
@@ -482,7 +489,7 @@ void Bridge::yieldToInstrument(clap_id id, std::uint64_t changedAfter) {
     const auto found = announced_.find(id);
     if (found == announced_.end()) return;
     Announced& announced = found->second;
-    if (announced.loadedOver || announced.serial > changedAfter || lag_.isLongPast(announced.at)) return;
+    if (announced.loadedOver || announced.serial > changedAfter || !mayStillCome(id, announced)) return;
     supersedeEarlier(id, announced);
     if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     announced.delivered = true;

@@ -173,6 +173,8 @@ private:
     void yieldToReport(const clap_event_param_value_t& event, std::uint64_t changedAfter);
     // A buffer brought this value, or one announced after it, already.
     bool isPassedOn(clap_id id, std::uint64_t serial) const;
+    // The host may still pass this value on, or a copy of it.
+    bool mayStillCome(clap_id id, const Announced& announced) const;
 
     void reportToHost(Vst::IComponentHandler& handler);
 

@@ -98,6 +98,11 @@ struct PageVst3Rig {
         EXPECT_EQ(component->getState(&stream), kResultOk);
         return stream.bytes;
     }
+    bool load(const std::string& state) const {
+        Stream stream;
+        stream.bytes = state;
+        return component->setState(&stream) == kResultOk;
+    }
     double saved(Vst::ParamID id = kParamCutoffA) const {
         Vst3Rig reader;
         EXPECT_TRUE(reader.loadState(state()));
@@ -301,6 +306,34 @@ TEST(ThreadsPageVst3, TheEndOfADragTellsTheHostOnlyOfTheDraggedControl) {
             EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.12, 1e-6) << "controller";
             EXPECT_NEAR(rig.saved(), 0.12, 1e-6) << "save";
         }
+}
+
+// Told while processing is stopped, the host's edit is flushed in at once, and the copy that the host queued with it
+// waits for the first buffer after the start, however long the stop lasts. The user then edits the same control on the
+// page, or the host loads a state, shortly or long after the edit; then the host starts. The later change stays.
+TEST(ThreadsPageVst3, AChangeWinsOverAHostCopyHeldAcrossAStopOfAnyLength) {
+    for (const auto& [load, pause] : {std::pair{false, 100ms}, {false, 600ms}, {true, 100ms}, {true, 600ms}}) {
+        SCOPED_TRACE(testing::Message() << (load ? "load" : "page edit") << " after " << pause.count() << " ms");
+        PageVst3Rig rig;
+        ASSERT_EQ(rig.component->setActive(true), kResultOk);
+        rig.settle();
+        const std::string before = rig.state();
+        const double wanted = load ? rig.controller->getParamNormalized(kParamCutoffA) : 0.8;
+        rig.hostEdit(kParamCutoffA, 0.3);
+        rig.settle();
+        std::this_thread::sleep_for(pause);
+        rig.settle();
+        if (load)
+            EXPECT_TRUE(rig.load(before));
+        else
+            rig.pageEdit(kParamCutoffA, 0.8);
+        rig.settle();
+        rig.processor->setProcessing(true);
+        for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+        rig.settle();
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), wanted, 1e-6) << "controller";
+        EXPECT_NEAR(rig.saved(), wanted, 1e-6) << "save";
+    }
 }
 
 // A flush waits for the next buffer: processing has started and the first buffer has yet to come, or the host has just
