@@ -65,6 +65,15 @@ struct PageVst3Rig {
         screen.post(pageMessage(paramSpecs[id].key, value));
         screen.advance(0.01);
     }
+    // The default sound, with one value changed.
+    void patch(Vst::ParamID id, double value) {
+        const JsonPtr document = parseJson(resources::defaultPatch());
+        cJSON* params = cJSON_GetObjectItem(document.get(), "params");
+        const int index = static_cast<int>(id);
+        setJsonMember(params, paramSpecs[index].key, cJSON_CreateNumber(paramToPlain(index, value)));
+        screen.post(pageMessage("__applyPatch", printJson(document.get())));
+        screen.advance(0.01);
+    }
     void play() {
         ASSERT_EQ(component->setActive(true), kResultOk);
         processor->setProcessing(true);
@@ -355,14 +364,7 @@ TEST(ThreadsPageVst3, TheHostsLastEditWinsAfterAPageChangeWhileAFlushWaits) {
                 for (int buffer = 0; buffer < 20; ++buffer) rig.process();
                 std::thread([&] { rig.processor->setProcessing(false); }).join();
             }
-            if (change == Change::Patch) {
-                const JsonPtr document = parseJson(resources::defaultPatch());
-                cJSON* params = cJSON_GetObjectItem(document.get(), "params");
-                setJsonMember(params, paramSpecs[kParamCutoffA].key,
-                              cJSON_CreateNumber(paramToPlain(kParamCutoffA, 0.2)));
-                rig.screen.post(pageMessage("__applyPatch", printJson(document.get())));
-                rig.screen.advance(0.01);
-            }
+            if (change == Change::Patch) rig.patch(kParamCutoffA, 0.2);
             if (change == Change::SameControl) rig.pageEdit(kParamCutoffA, 0.6);
             if (change == Change::OtherControl) rig.pageEdit(kParamResonanceA, 0.6);
             rig.settle();
@@ -373,6 +375,36 @@ TEST(ThreadsPageVst3, TheHostsLastEditWinsAfterAPageChangeWhileAFlushWaits) {
             EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.89, 1e-6) << "controller";
             rig.settle();
             EXPECT_NEAR(rig.saved(), 0.89, 1e-6) << "save";
+        }
+}
+
+// The host stops on its audio thread, as it does to restart, and tells an edit while stopped, to the controller only;
+// a while later the user loads a patch, or edits the same control, on the page. The page's change is the newer,
+// however long the host waited before it and after the stop.
+TEST(ThreadsPageVst3, APageChangeWinsOverAHostEditToldWhileAStopOnTheAudioThreadLasts) {
+    for (const bool patch : {true, false})
+        for (const auto& [afterStop, pause] :
+             {std::pair{0ms, 0ms}, {0ms, 400ms}, {0ms, 600ms}, {400ms, 0ms}, {150ms, 150ms}}) {
+            SCOPED_TRACE(testing::Message() << (patch ? "patch" : "page edit") << " told " << afterStop.count()
+                                            << " ms after the stop, changed " << pause.count() << " ms later");
+            PageVst3Rig rig;
+            rig.play();
+            std::thread([&] { rig.processor->setProcessing(false); }).join();
+            std::this_thread::sleep_for(afterStop);
+            std::thread([&] { rig.controller->setParamNormalized(kParamResonanceA, 0.31); }).join();
+            std::this_thread::sleep_for(pause);
+            if (patch)
+                rig.patch(kParamResonanceA, 0.53);
+            else
+                rig.pageEdit(kParamResonanceA, 0.53);
+            rig.settle();
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamResonanceA), 0.53, 1e-6) << "controller";
+            EXPECT_NEAR(rig.saved(kParamResonanceA), 0.53, 1e-6) << "save";
+            rig.processor->setProcessing(true);
+            for (int buffer = 0; buffer < 6; ++buffer) rig.process();
+            rig.settle();
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamResonanceA), 0.53, 1e-6) << "controller, playing";
+            EXPECT_NEAR(rig.saved(kParamResonanceA), 0.53, 1e-6) << "save, playing";
         }
 }
 
