@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <ranges>
 #include <thread>
 #include <utility>
 
@@ -202,12 +203,18 @@ bool Bridge::isAudioThread() const { return platform::currentThreadNumber() != m
 void Bridge::announceValue(clap_id id, double normalized) {
     const Lock lock(mutex_);
     takeYields();
-    // What was announced before a load the host may still pass on as well, ahead of what comes after it.
+    // What was announced before a load the host may still pass on as well, ahead of what comes after it. After a stop
+    // that lasted, what the host told before it and has not passed on yet may still come with the first buffers.
     std::vector<std::pair<double, std::uint64_t>> earlier;
-    if (const auto found = announced_.find(id); found != announced_.end() && !lag_.isLongPast(found->second.at)) {
+    std::size_t lapsed = 0;
+    if (const auto found = announced_.find(id); found != announced_.end() && mayStillCome(id, found->second)) {
         earlier = std::move(found->second.earlier);
         earlier.emplace_back(found->second.value, found->second.serial);
-        if (earlier.size() > kValuesKept) earlier.erase(earlier.begin());
+        lapsed = lag_.isLongPast(found->second.at) ? earlier.size() : found->second.lapsed;
+        if (earlier.size() > kValuesKept) {
+            earlier.erase(earlier.begin());
+            if (lapsed > 0) --lapsed;
+        }
     }
     const std::uint64_t serial = ++lastSerial_;
     announcedThrough_.store(serial);
@@ -222,11 +229,11 @@ void Bridge::announceValue(clap_id id, double normalized) {
     const bool staleCopy = std::ranges::any_of(superseded_[id].values, [&](const Stale& stale) {
         return stale.value.load() == value && !lag_.haveHadBuffers(stale.since.load());
     });
-    const auto olderCopies = std::ranges::count_if(earlier, [&](const auto& older) {
+    const auto olderCopies = std::ranges::count_if(earlier | std::views::drop(lapsed), [&](const auto& older) {
         return static_cast<float>(older.first) == value && !isPassedOn(id, older.second);
     });
     const auto copiesAhead = std::max<std::uint32_t>(staleCopy ? 1 : 0, static_cast<std::uint32_t>(olderCopies));
-    announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier)};
+    announced_[id] = {normalized, lag_.now(), serial, echo, std::move(earlier), lapsed};
     double before = 0.0;
     clap_.params().get_value(clap_.plugin(), id, &before);
     awaited_[id].before.store(static_cast<float>(before));
@@ -332,7 +339,7 @@ bool Bridge::loadState(const clap_istream_t& stream) {
 void Bridge::supersedeAnnouncedValues() {
     for (const auto& [id, announced] : announced_) {
         if (announced.loadedOver) continue;
-        supersedeEarlier(id, announced);
+        supersedeEarlier(id, announced, true);
         if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     }
 }
@@ -490,7 +497,7 @@ void Bridge::yieldToInstrument(clap_id id, std::uint64_t changedAfter) {
     if (found == announced_.end()) return;
     Announced& announced = found->second;
     if (announced.loadedOver || announced.serial > changedAfter || !mayStillCome(id, announced)) return;
-    supersedeEarlier(id, announced);
+    supersedeEarlier(id, announced, true);
     if (!isPassedOn(id, announced.serial)) supersede(superseded_[id], static_cast<float>(announced.value));
     announced.delivered = true;
     announced.loadedOver = true;
@@ -528,8 +535,8 @@ void Bridge::markDelivered(std::uint64_t upToSerial) {
 // A value is about to be brought in. The host may still pass on what it was told before, which is older than that, as
 // after a load, and may do so in any buffer from here on: even in one that comes before the save's own has returned.
 // What a buffer brought already the host has passed on, and what it sends after that is its own again.
-void Bridge::supersedeEarlier(clap_id id, const Announced& announced) {
-    for (const auto& [value, serial] : announced.earlier)
+void Bridge::supersedeEarlier(clap_id id, const Announced& announced, bool byInstrument) {
+    for (const auto& [value, serial] : announced.earlier | std::views::drop(byInstrument ? 0 : announced.lapsed))
         if (!isPassedOn(id, serial)) supersede(superseded_[id], static_cast<float>(value));
 }
 

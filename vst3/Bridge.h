@@ -86,8 +86,11 @@ private:
         std::uint64_t serial;  // in the order of announcement
         // Brought in by a flush or for a save, or the instrument's own value sent back to the controller.
         bool delivered;
-        // Announced before it, since the host last could have been passing them on, each with its serial.
+        // Announced before it, since the host last could have been passing them on, each with its serial. The first
+        // `lapsed` of them came before a stop that lasted: the host's later edits no longer stale them, for the host's
+        // automation may set them again, but a load or the instrument's own change does until buffers have come.
         std::vector<std::pair<double, std::uint64_t>> earlier;
+        std::size_t lapsed = 0;
         // A load, or the instrument's own change, replaced it. It stays only for the copies that the host may still
         // pass on, which the next value announced comes after.
         bool loadedOver = false;
@@ -166,7 +169,8 @@ private:
     bool flushBetweenBuffers();
     void noteValuesFlushed();
     void markDelivered(std::uint64_t upToSerial);
-    void supersedeEarlier(clap_id id, const Announced& announced);
+    // `byInstrument`: a load or the instrument's own change, and not a value of the host's, takes their place.
+    void supersedeEarlier(clap_id id, const Announced& announced, bool byInstrument = false);
     // The instrument reports a value that it changed after the announcement of serial `changedAfter`. The host may
     // still pass on what it was told of the parameter up to then, and its copies are stale for as long as after a load.
     void yieldToInstrument(clap_id id, std::uint64_t changedAfter);

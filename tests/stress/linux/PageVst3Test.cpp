@@ -318,16 +318,30 @@ TEST(ThreadsPageVst3, TheEndOfADragTellsTheHostOnlyOfTheDraggedControl) {
 }
 
 // Told while processing is stopped, the host's edit is flushed in at once, and the copy that the host queued with it
-// waits for the first buffer after the start, however long the stop lasts. The user then edits the same control on the
-// page, or the host loads a state, shortly or long after the edit; then the host starts. The later change stays.
+// waits for the first buffer after the start, however long the stop lasts; so does the copy of an edit that the host
+// told long before it. The user then edits the same control on the page, or the host loads a state, shortly or long
+// after the edit; then the host starts. The later change stays.
 TEST(ThreadsPageVst3, AChangeWinsOverAHostCopyHeldAcrossAStopOfAnyLength) {
-    for (const auto& [load, pause] : {std::pair{false, 100ms}, {false, 600ms}, {true, 100ms}, {true, 600ms}}) {
-        SCOPED_TRACE(testing::Message() << (load ? "load" : "page edit") << " after " << pause.count() << " ms");
+    struct Case {
+        bool load;
+        std::chrono::milliseconds pause;
+        bool olderEdit;
+    };
+    const Case cases[] = {{false, 100ms, false}, {false, 600ms, false}, {true, 100ms, false},
+                          {true, 600ms, false},  {false, 100ms, true},  {true, 100ms, true}};
+    for (const auto& [load, pause, olderEdit] : cases) {
+        SCOPED_TRACE(testing::Message() << (load ? "load" : "page edit") << " after " << pause.count() << " ms"
+                                        << (olderEdit ? ", an older edit told long before" : ""));
         PageVst3Rig rig;
         ASSERT_EQ(rig.component->setActive(true), kResultOk);
         rig.settle();
         const std::string before = rig.state();
         const double wanted = load ? rig.controller->getParamNormalized(kParamCutoffA) : 0.8;
+        if (olderEdit) {
+            rig.hostEdit(kParamCutoffA, 0.45);
+            rig.settle();
+            std::this_thread::sleep_for(600ms);
+        }
         rig.hostEdit(kParamCutoffA, 0.3);
         rig.settle();
         std::this_thread::sleep_for(pause);
