@@ -45,7 +45,9 @@ void OutputEvents::receiveValue(const clap_event_param_value_t& event, Vst::IPar
         gestureNews_.raise();
         return;
     }
-    if (param.lastReplaced.load() && isHostsWaitingValue && isHostsWaitingValue(event.param_id, event.value)) return;
+    if (param.lastReplaced.load() && param.knownToHost.load() == static_cast<float>(event.value) &&
+        isHostsWaitingValue && isHostsWaitingValue(event.param_id, event.value))
+        return;
     noteReported(param, event.value);
     int32 index = 0;
     Vst::IParamValueQueue* queue = changes ? changes->addParameterData(event.param_id, index) : nullptr;

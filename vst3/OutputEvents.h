@@ -58,8 +58,8 @@ public:
     // Any thread.
     void noteKnownToHost(clap_id id, double normalized);
     // The host told this value last, after the instrument's last report, and no buffer has passed it on yet. The
-    // instrument that reports it then tells the host nothing new, and the host's copy that is still to come is no echo
-    // of it. Set once, before any buffer; any thread.
+    // instrument that reports it while the host still knows that value tells the host nothing new, and the host's copy
+    // that is still to come is no echo of it. Set once, before any buffer; any thread.
     std::function<bool(clap_id id, double normalized)> isHostsWaitingValue;
 
     // Main thread. The editor's gestures are told as the idles come, and the host may have set the value itself since
