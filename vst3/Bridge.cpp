@@ -258,6 +258,18 @@ double Bridge::shownValue(clap_id id) {
     return value;
 }
 
+std::optional<double> Bridge::valueAfterHostsLast(clap_id id) {
+    {
+        const Lock lock(mutex_);
+        takeYields();
+        if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
+            return std::nullopt;
+    }
+    double value = 0.0;
+    clap_.params().get_value(clap_.plugin(), id, &value);
+    return value;
+}
+
 bool Bridge::saveState(const clap_ostream_t& stream) {
     Lock lock(mutex_);
     takeYields();
@@ -541,7 +553,7 @@ void Bridge::supersedeEarlier(clap_id id, const Announced& announced, bool byIns
 }
 
 void Bridge::reportToHost(Vst::IComponentHandler& handler) {
-    outputEvents_.reportGestures(handler, [this](clap_id id) { return shownValue(id); });
+    outputEvents_.reportGestures(handler, [this](clap_id id) { return valueAfterHostsLast(id); });
     // A load on another thread may have asked for a rescan already, which its idle will drop.
     const bool rescanHeld = loadsUnderway_.load() > 0 || loadAwaitsMainThread_.isRaised();
     const bool rescan = !rescanHeld && clap_.requests().rescan.take();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,9 @@ private:
     bool mayStillCome(clap_id id, const Announced& announced) const;
 
     void reportToHost(Vst::IComponentHandler& handler);
+    // The instrument's value, once it has had the host's last value: it refuses one for a control that the editor
+    // holds, and then keeps the editor's. None while that value is still on its way to it.
+    std::optional<double> valueAfterHostsLast(clap_id id);
 
     ClapInstance clap_;
     std::uint32_t paramCount_;

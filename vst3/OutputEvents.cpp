@@ -139,22 +139,31 @@ void OutputEvents::noteKnownToHost(clap_id id, double normalized) {
     if (id < params_.size()) params_[id].knownToHost.store(static_cast<float>(normalized));
 }
 
-void OutputEvents::reportGestures(Vst::IComponentHandler& handler, const std::function<double(clap_id)>& current) {
+void OutputEvents::reportGestures(Vst::IComponentHandler& handler,
+                                  const std::function<std::optional<double>(clap_id)>& current) {
     if (!gestureNews_.take()) return;
+    bool anyWaiting = false;
     for (Vst::ParamID id = 0; id < params_.size(); ++id) {
         Param& param = params_[id];
         const bool stillOpen = param.gestureOpen.load();  // read first, so that no edit is left behind its end
-        if (const auto edit = param.edit.take()) {
-            const double value = current ? current(id) : *edit;
-            if (static_cast<float>(value) != param.knownToHost.load()) {
+        if (const auto edit = param.edit.take()) param.waitingEdit = edit;
+        if (param.waitingEdit) {
+            const std::optional<double> value = current ? current(id) : param.waitingEdit;
+            if (!value) {
+                anyWaiting = true;
+                continue;
+            }
+            param.waitingEdit.reset();
+            if (static_cast<float>(*value) != param.knownToHost.load()) {
                 if (!std::exchange(param.hostIsEditing, true)) handler.beginEdit(id);
-                noteReported(param, value);
-                param.knownToHost.store(static_cast<float>(value));
-                handler.performEdit(id, value);
+                noteReported(param, *value);
+                param.knownToHost.store(static_cast<float>(*value));
+                handler.performEdit(id, *value);
             }
         }
         if (!stillOpen && std::exchange(param.hostIsEditing, false)) handler.endEdit(id);
     }
+    if (anyWaiting) gestureNews_.raise();
 }
 
 }  // namespace virela::vst3

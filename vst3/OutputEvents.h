@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/Atomics.h"
@@ -65,8 +66,10 @@ public:
     // Main thread. The editor's gestures are told as the idles come, and the host may have set the value itself since
     // the instrument reported it, and pass that on as its own: the old value would take it back. So an edit is told
     // with the value that the controller shows then, `current` (without it, the edit's own), and not at all when the
-    // host knows that value already.
-    void reportGestures(Vst::IComponentHandler& handler, const std::function<double(clap_id)>& current = nullptr);
+    // host knows that value already. While the host's own value is still on its way to the instrument, which refuses
+    // it for a control that the editor holds, `current` has none, and the edit waits for a later idle.
+    void reportGestures(Vst::IComponentHandler& handler,
+                        const std::function<std::optional<double>(clap_id)>& current = nullptr);
     // True when values changed that no buffer could carry, so that the host has to read them all again.
     bool takeUnreported() { return unreported_.take(); }
 
@@ -89,8 +92,10 @@ private:
         std::array<Shared<std::uint64_t>, kReportsKept> expectedFrom;
         std::atomic<std::uint32_t> expectations{0};
         SharedMoment lastExpected;
-        Shared<float> knownToHost;   // as hosts keep it; none when not known
-        bool hostIsEditing = false;  // main thread
+        Shared<float> knownToHost;  // as hosts keep it; none when not known
+        // Main thread: the host is in an edit, and the edit of the editor's that waits to be told.
+        bool hostIsEditing = false;
+        std::optional<double> waitingEdit;
     };
 
     void receive(const clap_event_header_t& event, Vst::IParameterChanges* changes);

@@ -317,6 +317,50 @@ TEST(ThreadsPageVst3, TheEndOfADragTellsTheHostOnlyOfTheDraggedControl) {
         }
 }
 
+// The user holds a control on the page and moves it, and the host then tells an edit of its own for it, which the
+// instrument refuses while the page holds the control; the buffer that brings the host's copy comes after the next
+// idle, or the host is stopped. The host hears of the page's value after its own, and it stays in the controller, in
+// a save and in the instrument, once the hold has ended too.
+TEST(ThreadsPageVst3, AHostEditOfAControlThePageHoldsGivesWayToThePagesValue) {
+    for (const bool playing : {true, false})
+        for (const bool onAnotherThread : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (playing ? "playing" : "stopped")
+                                            << (onAnotherThread ? ", host edit on another thread" : ""));
+            PageVst3Rig rig;
+            ASSERT_EQ(rig.component->setActive(true), kResultOk);
+            if (playing) rig.processor->setProcessing(true);
+            for (int buffer = 0; playing && buffer < 20; ++buffer) rig.process();
+            rig.settle();
+            rig.host.calls.clear();
+            rig.screen.post(pageMessage("__hold", 1));
+            rig.pageEdit(kParamCutoffA, 0.25);
+            if (playing) rig.process();  // carries the page's edit out
+            const auto hostEdit = [&] { rig.controller->setParamNormalized(kParamCutoffA, 0.45); };
+            if (onAnotherThread)
+                std::thread(hostEdit).join();
+            else
+                hostEdit();
+            if (playing) rig.late.push_back({kParamCutoffA, 0.45, rig.buffersDone + 1});
+            rig.settle();
+            for (int buffer = 0; playing && buffer < 4; ++buffer) rig.process();
+            rig.settle();
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.25, 1e-6) << "controller, held";
+            EXPECT_NEAR(rig.saved(), 0.25, 1e-6) << "save, held";
+            rig.screen.post(pageMessage("__hold", 0));
+            rig.screen.advance(0.01);
+            for (int buffer = 0; playing && buffer < 4; ++buffer) rig.process();
+            rig.settle();
+            std::string calls, told;
+            for (const std::string& call : rig.host.calls) {
+                calls += " [" + call + "]";
+                if (call.starts_with("edit " + std::to_string(kParamCutoffA) + " ")) told = call;
+            }
+            EXPECT_EQ(told, "edit " + std::to_string(kParamCutoffA) + " 0.250000") << calls;
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.25, 1e-6) << "controller";
+            EXPECT_NEAR(rig.saved(), 0.25, 1e-6) << "save";
+        }
+}
+
 // Told while processing is stopped, the host's edit is flushed in at once, and the copy that the host queued with it
 // waits for the first buffer after the start, however long the stop lasts; so does the copy of an edit that the host
 // told long before it. The user then edits the same control on the page, or the host loads a state, shortly or long
