@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <thread>
 
 #include "base/Json.h"
@@ -359,6 +361,86 @@ TEST(ThreadsPageVst3, AHostEditOfAControlThePageHoldsGivesWayToThePagesValue) {
             EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), 0.25, 1e-6) << "controller";
             EXPECT_NEAR(rig.saved(), 0.25, 1e-6) << "save";
         }
+}
+
+// The user holds a control on the page and moves it; the host then tells an edit of its own for it, and the buffer
+// that brings the host's copy comes later. Between the two the host saves, stops on the main thread or on an audio
+// thread, automates the control with each buffer, edits another control, or the hold ends first, so that the
+// instrument takes the host's copy. After the hold, what the host last set or heard of each control is what the
+// controller shows and a save holds.
+TEST(ThreadsPageVst3, TheHostKnowsWhatStaysOfAControlThePageHeldAgainstItsEdits) {
+    enum class Between { Nothing, Save, StopOnTheMainThread, StopOnAnAudioThread, Automation, OtherControl, HoldEnds };
+    for (const Between between :
+         {Between::Nothing, Between::Save, Between::StopOnTheMainThread, Between::StopOnAnAudioThread,
+          Between::Automation, Between::OtherControl, Between::HoldEnds}) {
+        SCOPED_TRACE(testing::Message() << "between " << static_cast<int>(between));
+        PageVst3Rig rig;
+        rig.play();
+        std::map<Vst::ParamID, double> hostKnows;
+        const auto hostEdit = [&](Vst::ParamID id, double value, int lag) {
+            rig.hostEdit(id, value, lag);
+            hostKnows[id] = value;
+        };
+        rig.host.calls.clear();
+        rig.screen.post(pageMessage("__hold", 1));
+        rig.pageEdit(kParamCutoffA, 0.25);
+        rig.process();
+        hostEdit(kParamCutoffA, 0.45, 2);
+        double wanted = 0.25;
+        switch (between) {
+            case Between::Nothing: break;
+            case Between::Save: EXPECT_NEAR(rig.saved(), 0.25, 1e-6) << "save between"; break;
+            case Between::StopOnTheMainThread: rig.processor->setProcessing(false); break;
+            case Between::StopOnAnAudioThread: std::thread([&] { rig.processor->setProcessing(false); }).join(); break;
+            case Between::Automation:
+                for (int buffer = 0; buffer < 6; ++buffer) {
+                    rig.pageEdit(kParamCutoffA, 0.2 + 0.01 * buffer);
+                    hostEdit(kParamCutoffA, 0.6 + 0.01 * buffer, 1);
+                    rig.process();
+                    rig.settle();
+                }
+                wanted = 0.25;
+                rig.pageEdit(kParamCutoffA, 0.25);
+                break;
+            case Between::OtherControl: hostEdit(kParamResonanceA, 0.35, 1); break;
+            case Between::HoldEnds:
+                rig.screen.post(pageMessage("__hold", 0));
+                rig.screen.advance(0.01);
+                wanted = 0.45;
+                break;
+        }
+        rig.settle();
+        if (between == Between::StopOnTheMainThread || between == Between::StopOnAnAudioThread) {
+            std::this_thread::sleep_for(100ms);
+            rig.settle();
+            rig.processor->setProcessing(true);
+        }
+        for (int buffer = 0; buffer < 6; ++buffer) rig.process();
+        rig.settle();
+        rig.screen.post(pageMessage("__hold", 0));
+        rig.screen.advance(0.01);
+        for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+        rig.settle();
+        std::string calls;
+        for (const std::string& call : rig.host.calls) {
+            calls += " [" + call + "]";
+            double value = 0.0;
+            unsigned id = 0;
+            if (std::sscanf(call.c_str(), "edit %u %lf", &id, &value) == 2) hostKnows[id] = value;
+        }
+        for (const Vst::ParamID id : {kParamCutoffA, kParamResonanceA}) {
+            SCOPED_TRACE(testing::Message() << "control " << id << calls);
+            const double shown = rig.controller->getParamNormalized(id);
+            if (hostKnows.contains(id)) {
+                EXPECT_NEAR(hostKnows[id], shown, 1e-6) << "host";
+            }
+            EXPECT_NEAR(rig.saved(id), shown, 1e-6) << "save";
+        }
+        EXPECT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), wanted, 1e-6) << "controller";
+        if (between == Between::OtherControl) {
+            EXPECT_NEAR(rig.controller->getParamNormalized(kParamResonanceA), 0.35, 1e-6) << "other control";
+        }
+    }
 }
 
 // Told while processing is stopped, the host's edit is flushed in at once, and the copy that the host queued with it
