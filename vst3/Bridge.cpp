@@ -54,6 +54,7 @@ bool Bridge::isOutdated(clap_id id, double normalized) {
     }
     if (isSuperseded(id, normalized) || hasYielded(id, normalized)) return true;
     outputEvents_.replaceReports(id);
+    outputEvents_.noteKnownToHost(id, normalized);  // the host set it itself
     notePassedOn(id, normalized);
     noteBrought(id, normalized);
     return false;

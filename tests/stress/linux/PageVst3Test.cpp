@@ -549,38 +549,46 @@ TEST(ThreadsPageVst3, APageChangeWinsOverAHostEditToldWhileAStopOnTheAudioThread
 }
 
 // The host tells the controller of an edit that it never passes on, and is long past passing it on, so the instrument's
-// own value shows again. The host then loads a state and reads the instrument's values anew, and the user loads a patch
-// that sets the value of that edit. That is news to the host, and the host hears of it.
-TEST(ThreadsPageVst3, TheHostHearsOfAPatchThatSetsAValueItToldBeforeItsLoad) {
-    for (const bool playing : {true, false}) {
-        SCOPED_TRACE(playing ? "playing" : "stopped");
-        PageVst3Rig rig;
-        rig.play();
-        const std::string before = rig.state();
-        const double shown = rig.controller->getParamNormalized(kParamCutoffA);
-        constexpr double kTold = 0.25;
-        rig.controller->setParamNormalized(kParamCutoffA, kTold);  // and never queued
-        for (int buffer = 0; buffer < 20; ++buffer) rig.process();
-        std::this_thread::sleep_for(600ms);
-        for (int buffer = 0; buffer < 20; ++buffer) rig.process();
-        rig.settle();
-        ASSERT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), shown, 1e-6) << "long past";
-        if (!playing) rig.processor->setProcessing(false);
-        EXPECT_TRUE(rig.load(before));
-        rig.settle();
-        rig.host.calls.clear();
-        rig.patch(kParamCutoffA, kTold);
-        bool heard = false;
-        for (int buffer = 0; playing && buffer < 4; ++buffer) {
-            rig.process();
-            for (const auto& queue : rig.reported.queues)
-                heard = heard || (queue.id == kParamCutoffA && std::abs(queue.points.back().second - kTold) < 1e-6);
+// own value shows again. The host then loads a state and reads the instrument's values anew, or its automation sets
+// another value with a buffer and tells the controller nothing; and the user loads a patch that sets the value of the
+// edit. That is news to the host, and the host hears of it.
+TEST(ThreadsPageVst3, TheHostHearsOfAPatchThatSetsAValueItToldOnceItKnowsAnother) {
+    for (const bool load : {true, false})
+        for (const bool playing : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (load ? "load" : "automation with a buffer only") << (playing ? ", playing" : ", stopped"));
+            PageVst3Rig rig;
+            rig.play();
+            const std::string before = rig.state();
+            const double shown = rig.controller->getParamNormalized(kParamCutoffA);
+            constexpr double kTold = 0.25;
+            rig.controller->setParamNormalized(kParamCutoffA, kTold);  // and never queued
+            for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+            std::this_thread::sleep_for(600ms);
+            for (int buffer = 0; buffer < 20; ++buffer) rig.process();
+            rig.settle();
+            ASSERT_NEAR(rig.controller->getParamNormalized(kParamCutoffA), shown, 1e-6) << "long past";
+            if (load) {
+                EXPECT_TRUE(rig.load(before));
+            } else {
+                rig.changes.add(kParamCutoffA, 0, 0.5);
+                for (int buffer = 0; buffer < 4; ++buffer) rig.process();
+            }
+            if (!playing) rig.processor->setProcessing(false);
+            rig.settle();
+            rig.host.calls.clear();
+            rig.patch(kParamCutoffA, kTold);
+            bool heard = false;
+            for (int buffer = 0; playing && buffer < 4; ++buffer) {
+                rig.process();
+                for (const auto& queue : rig.reported.queues)
+                    heard = heard || (queue.id == kParamCutoffA && std::abs(queue.points.back().second - kTold) < 1e-6);
+            }
+            rig.settle();
+            for (const std::string& call : rig.host.calls) heard = heard || call == "values changed";
+            EXPECT_NEAR(rig.saved(), kTold, 1e-6) << "save";
+            EXPECT_TRUE(heard) << "the host was not told of the patch";
         }
-        rig.settle();
-        for (const std::string& call : rig.host.calls) heard = heard || call == "values changed";
-        EXPECT_NEAR(rig.saved(), kTold, 1e-6) << "save";
-        EXPECT_TRUE(heard) << "the host was not told of the patch";
-    }
 }
 
 }  // namespace
