@@ -16,7 +16,10 @@ const sameWire = (a: Wire, b: Wire | undefined) => b !== undefined && Math.abs(a
  */
 export interface SentMeanwhile {
   readonly values: Map<ParamKey, Wire>;
-  /** The commands of settings, such as a lane's or an LFO's switch, by name. */
+  /**
+   * The settings changed, such as a lane's or an LFO's switch, by the name of their command, or by their member of the
+   * view state when only the view state carries them (a filter's knob choice, the plate's side).
+   */
   readonly settings: Map<string, unknown>;
 }
 
@@ -101,7 +104,7 @@ export const isStepFromBeforeHoldNext = () => {
 /** Whether a report of this value is older than what the page sent since. */
 export const isSentSinceReport = (key: ParamKey) => (unanswered[0] ?? NOTHING_SENT).values.has(key);
 
-/** Notes a setting sent as a command, which the answer to an earlier request may still report as it was. */
+/** Notes a setting that the user changed, which the answer to an earlier request may still report as it was. */
 export function noteSettingSent(name: string, value: unknown): void {
   for (const { settings } of unanswered) {
     settings.delete(name);

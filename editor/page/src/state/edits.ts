@@ -1,6 +1,6 @@
 // The user's edits of values, LFOs and switches: each changes the page's sound and its morph sides, and tells the
 // plug-in.
-import { holdAroundEdit, postToPlugin, sendParamToPlugin } from '../bridge';
+import { holdAroundEdit, noteSettingSent, postToPlugin, sendParamToPlugin } from '../bridge';
 import {
   asPosition,
   type ControlKey,
@@ -15,7 +15,7 @@ import {
 import type { LfoShape } from '../sound/attachments';
 import { type Lfo, LFO_FIELDS, lfoFieldToWire, lfoKey, type PairIndex, readLfoFields, withItem } from '../sound/lfo';
 import { morphWrite, morphWriteLfo, soundAt } from '../sound/morph';
-import { bothHeld, type FilterKnob, type GlideMode } from '../sound/sound';
+import { bothHeld, type FilterKnob, type GlideMode, SIDE_LETTERS } from '../sound/sound';
 import { entriesOf } from '../util/json';
 import { sendShapeEdit } from './attachments';
 import { sendSetting } from './patch';
@@ -55,8 +55,10 @@ export function writeValues({ crossfader, ...writes }: Writes): void {
     const written: Writes = Object.fromEntries(changed);
     showPlayed({ values: { ...values, ...written }, sides: morphWrite(sides, written, values.crossfader) });
     for (const [key, value] of changed) {
-      if (isFilterLock(key)) postToPlugin(`__${key}`, Number(value > 0.5));
-      else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
+      if (isFilterLock(key)) {
+        noteSettingSent(`__${key}`, value);
+        postToPlugin(`__${key}`, Number(value > 0.5));
+      } else sendParamToPlugin(key, controlToWire(key, value), controlToWire(key, values[key]));
     }
   });
 }
@@ -103,10 +105,14 @@ export function setLfoPattern(index: PairIndex, pattern: number, shape: LfoShape
 export function setGlideMode(glideMode: GlideMode): void {
   holdAroundEdit(() => {
     useSound.setState({ glideMode });
+    noteSettingSent('__glideMode', glideMode);
     postToPlugin('__glideMode', Number(glideMode === 'smooth'));
   });
 }
 
 /** Which of drive and saturation a filter's knob shows travels with the sound, so Undo takes it back too. */
 export const setFilterKnob = (filter: PairIndex, knob: FilterKnob) =>
-  holdAroundEdit(() => useSound.setState({ filterKnobs: withItem(getSound().filterKnobs, filter, knob) }));
+  holdAroundEdit(() => {
+    useSound.setState({ filterKnobs: withItem(getSound().filterKnobs, filter, knob) });
+    noteSettingSent(`filterKnob${SIDE_LETTERS[filter]}`, knob);
+  });

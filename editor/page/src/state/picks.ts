@@ -1,6 +1,6 @@
 // The picked degrees, the ratio lock, and the rolls that snap to them.
 import { useMemo } from 'react';
-import { holdAroundEdit, postJsonToPlugin, postToPlugin } from '../bridge';
+import { holdAroundEdit, noteSettingSent, postJsonToPlugin, postToPlugin } from '../bridge';
 import { asPosition, type Position } from '../params';
 import { type RollGroup, rollSound } from '../sound/rolls';
 import {
@@ -34,7 +34,9 @@ export const sendPicks = () => postJsonToPlugin('__ratioSelection', pickPairs(ge
 function showPicks(picks: readonly number[]) {
   if (sameJson(picks, getSound().picks)) return;
   useSound.setState({ picks });
-  if (isStateReceived()) sendPicks();
+  if (!isStateReceived()) return;
+  noteSettingSent('__ratioSelection', picks);
+  sendPicks();
 }
 
 /** A change of the picks by the user: an undo step of its own, or one step of a run on the control that makes it. */
@@ -66,6 +68,7 @@ export const movePicks = (direction: 1 | -1) => setPicks(shiftPicks(scale(), get
 export function setRatioLocked(ratioLocked: boolean): void {
   holdAroundEdit(() => {
     useSound.setState({ ratioLocked });
+    noteSettingSent('__ratioLock', ratioLocked);
     postToPlugin('__ratioLock', Number(ratioLocked));
     if (ratioLocked) sendPicks();
   });

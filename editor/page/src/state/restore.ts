@@ -151,7 +151,9 @@ function restoreSound(stored: JsonObject, sentMeanwhile: SentMeanwhile) {
     const copy = stored[`snapshot${letter}Dsp`];
     return isObject(copy) ? copy : null;
   });
-  const degrees = storedDegrees(stored.selectedDegrees);
+  // A setting that the user changed meanwhile keeps what the user made it: the plug-in took the change after this state.
+  const kept = <T>(name: string, mine: T, brought: T | undefined) => (settings.has(name) ? mine : (brought ?? mine));
+  const degrees = settings.has('__ratioSelection') ? before.picks : storedDegrees(stored.selectedDegrees);
   const faderSent = valuesSent.get('crossfader');
   const reported = takeReportedFader();
   const fader =
@@ -163,26 +165,29 @@ function restoreSound(stored: JsonObject, sentMeanwhile: SentMeanwhile) {
     withEditsAfterStep(restoredSides(stored, copies, { lfos, lanes: brought }), valuesSent, lfos, fader),
   );
   const captured = sidesCapturedSince(sentMeanwhile);
-  const kept = <T>(letter: SideLetter, mine: T, brought: T) => (captured.includes(letter) ? mine : brought);
-  const sides = mapSides((letter) => kept(letter, before.sides[letter], restored[letter]));
+  const keptSide = <T>(letter: SideLetter, mine: T, brought: T) => (captured.includes(letter) ? mine : brought);
+  const sides = mapSides((letter) => keptSide(letter, before.sides[letter], restored[letter]));
+  const locks = restoredLocks(stored);
+  const lockOf = (key: 'filterLockA' | 'filterLockB') => kept(`__${key}`, before.values[key], locks[key]);
   const sound: Sound = {
-    values: { ...before.values, ...restoredLocks(stored) },
+    values: { ...before.values, filterLockA: lockOf('filterLockA'), filterLockB: lockOf('filterLockB') },
     lfos,
     lanes,
     sides,
-    ratioLocked: flagOf(stored.ratioLocked) ?? before.ratioLocked,
+    ratioLocked: kept('__ratioLock', before.ratioLocked, flagOf(stored.ratioLocked)),
     picks: degrees.length > 0 ? degrees : UNISON_ONLY,
-    glideMode: oneOf(stored.glideMode, ['step', 'smooth'] as const) ?? before.glideMode,
-    filterKnobs: pairOf(
-      (i) => oneOf(stored[`filterKnob${SIDE_LETTERS[i]}`], ['drive', 'sat'] as const) ?? before.filterKnobs[i],
-    ),
+    glideMode: kept('__glideMode', before.glideMode, oneOf(stored.glideMode, ['step', 'smooth'] as const)),
+    filterKnobs: pairOf((i) => {
+      const member = `filterKnob${SIDE_LETTERS[i]}`;
+      return kept(member, before.filterKnobs[i], oneOf(stored[member], ['drive', 'sat'] as const));
+    }),
     envFeel: readEnvFeel(stored.envFeel),
   };
   useSound.setState({
     ...soundAt(sound, fader),
     restingFader: fader,
-    copies: mapSides((letter) => kept(letter, before.copies[letter], copies[letter])),
-    captures: definedMembers(mapSides((letter) => kept(letter, before.captures[letter], undefined))),
+    copies: mapSides((letter) => keptSide(letter, before.copies[letter], copies[letter])),
+    captures: definedMembers(mapSides((letter) => keptSide(letter, before.captures[letter], undefined))),
   });
 
   postToPlugin('__ratioLock', Number(sound.ratioLocked));
@@ -192,13 +197,17 @@ function restoreSound(stored: JsonObject, sentMeanwhile: SentMeanwhile) {
   if (degrees.length > 0) sendPicks();
 }
 
-function restoreView(stored: JsonObject) {
+/** The members of the view state that change how the plate is shown, and not the sound. */
+const VIEW_MEMBERS = ['theme', 'plateSide', 'cableView'];
+
+function restoreView(stored: JsonObject, { settings }: SentMeanwhile) {
+  const changed = (member: string) => settings.has(member);
   const theme = readTheme(cleanText(stored.theme, 32));
-  if (theme) setTheme(theme);
+  if (theme && !changed('theme')) setTheme(theme);
   useView.setState(
     definedMembers({
-      plateSide: oneOf(stored.plateSide, PLATE_SIDES),
-      cableView: oneOf(stored.cableView, CABLE_VIEWS),
+      plateSide: changed('plateSide') ? undefined : oneOf(stored.plateSide, PLATE_SIDES),
+      cableView: changed('cableView') ? undefined : oneOf(stored.cableView, CABLE_VIEWS),
     }),
   );
   useTuning.setState({ localFile: cleanText(stored.localTuningFile, 256) ?? null });
@@ -237,6 +246,9 @@ export function resendOvertakenSides(): void {
 /** A new sound that the plug-in took replaces the sides of any state before it. */
 export const forgetOvertakenSides = () => void (overtakenSides = []);
 
+const soundSettingsSent = ({ settings }: SentMeanwhile) =>
+  [...settings.keys()].some((name) => !VIEW_MEMBERS.includes(name));
+
 export function receiveUiState(text: unknown): void {
   const repeated = takeRepeatedAnswer(text);
   const overtaken = isWholeStateOvertaken();
@@ -249,7 +261,7 @@ export function receiveUiState(text: unknown): void {
     if (!overtaken) overtakenSides = [];
   } else {
     restoreSound(stored, sentMeanwhile);
-    restoreView(stored);
+    restoreView(stored, sentMeanwhile);
     const mentioned = SIDE_LETTERS.filter(
       (letter) => `snapshot${letter}` in stored || `snapshot${letter}Dsp` in stored,
     );
@@ -263,7 +275,7 @@ export function receiveUiState(text: unknown): void {
   restoreIdentity({
     name: cleanText(stored.presetName, 64) || INIT_NAME,
     location: cleanText(stored.presetLocation, 512) ?? null,
-    modified: stored.presetModified === true || sentMeanwhile.values.size + sentMeanwhile.settings.size > 0,
+    modified: stored.presetModified === true || sentMeanwhile.values.size > 0 || soundSettingsSent(sentMeanwhile),
   });
   noteStateReceived(text);
   scheduleUiState();

@@ -1,5 +1,6 @@
 // How the plate is shown, and what the page has to say to the user.
 import { create } from 'zustand';
+import { noteSettingSent } from '../bridge';
 import { CABLE_VIEWS, type CableView, type PlateSide, readTheme, type ThemeName } from '../sound/uiState';
 import { readSetting, writeSetting } from '../util/settings';
 
@@ -28,10 +29,21 @@ export function setTheme(theme: ThemeName): void {
   writeSetting(THEME_SETTING, theme);
 }
 
-export const toggleTheme = () => setTheme(useView.getState().theme === 'nightshade' ? 'kinari' : 'nightshade');
-export const setPlateSide = (plateSide: PlateSide) => useView.setState({ plateSide });
+/**
+ * Changes the view as the user asks. The view travels in the state that the plug-in keeps, and a state that answers a
+ * request sent before the change still shows the view as it was.
+ */
+function changeView(change: Partial<Pick<ViewState, 'theme' | 'plateSide' | 'cableView'>>) {
+  for (const [member, value] of Object.entries(change)) noteSettingSent(member, value);
+  if (change.theme) setTheme(change.theme);
+  else useView.setState(change);
+}
+
+export const toggleTheme = () =>
+  changeView({ theme: useView.getState().theme === 'nightshade' ? 'kinari' : 'nightshade' });
+export const setPlateSide = (plateSide: PlateSide) => changeView({ plateSide });
 export const turnPlate = () => setPlateSide(useView.getState().plateSide === 'front' ? 'back' : 'front');
-export const setCableView = (cableView: CableView) => useView.setState({ cableView });
+export const setCableView = (cableView: CableView) => changeView({ cableView });
 
 export const nextCableView = () =>
   setCableView(CABLE_VIEWS[(CABLE_VIEWS.indexOf(useView.getState().cableView) + 1) % CABLE_VIEWS.length]!);

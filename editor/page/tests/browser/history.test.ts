@@ -1036,14 +1036,48 @@ function refuseNextSound(editor: Editor) {
   };
 }
 
-/** Edits of a user who goes on at once after choosing a sound that the plug-in then refuses. */
-const EDITS_BEFORE_A_REFUSAL: [how: string, edit: (editor: Editor) => Promise<unknown>][] = [
-  ['a drag on Fold', (editor) => editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 })],
-  ['a click on a lane switch', ({ page }) => page.locator('[data-tip="seq.enable.2"]').first().click()],
-  ['a click on an LFO switch', (editor) => lfoSwitch(editor).click()],
-];
+/** What a control shows: its value, its chosen option, or its text and whether it is lit. */
+const shownBy = (control: Locator) =>
+  control.evaluate(
+    (element) =>
+      element.getAttribute('aria-valuetext') ??
+      element.querySelector('[role="radio"][aria-checked="true"]')?.textContent ??
+      `${element.getAttribute('aria-label') ?? element.textContent} ${element.getAttribute('aria-pressed') ?? element.getAttribute('aria-checked')}`,
+  );
 
-for (const [how, edit] of EDITS_BEFORE_A_REFUSAL)
+interface EditBeforeRefusal {
+  control(editor: Editor): Locator;
+  edit?(control: Locator, editor: Editor): Promise<unknown>;
+  /** The edit changes how the plate is shown, and not the sound. */
+  view?: true;
+}
+
+const clickOn = (control: Locator) => control.click();
+
+/** Edits of a user who goes on at once after choosing a sound that the plug-in then refuses. */
+const EDITS_BEFORE_A_REFUSAL: Record<string, EditBeforeRefusal> = {
+  'a drag on Fold': {
+    control: (editor) => slider(editor, 'Fold').first(),
+    edit: (fold, editor) => editor.drag(fold, { x: 0, y: -40 }),
+  },
+  'a click on a lane switch': { control: ({ page }) => page.locator('[data-tip="seq.enable.2"]').first() },
+  'a click on an LFO switch': { control: lfoSwitch },
+  'a click on the glide word': { control: ({ page }) => page.locator('[data-tip="glide.mode"]').first() },
+  "a click on a filter's knob word": {
+    control: ({ page }) => page.getByRole('group', { name: 'Filter A' }).locator('.knob-door').first(),
+  },
+  'a click on a filter lock': { control: (editor) => editor.button('Filter A lock').first() },
+  'a click on the ratio lock': { control: (editor) => editor.button('Ratio lock').first() },
+  'a click on a degree': { control: ({ page }) => page.getByRole('checkbox').nth(1) },
+  'turning the plate to its back': {
+    control: ({ page }) => page.getByRole('radiogroup', { name: 'Plate side' }),
+    edit: (sides) => sides.getByRole('radio', { name: 'back' }).click(),
+    view: true,
+  },
+  'a click on the theme mark': { control: ({ page }) => page.locator('[data-tip="theme"]').first(), view: true },
+};
+
+for (const [how, { control, edit = clickOn, view }] of Object.entries(EDITS_BEFORE_A_REFUSAL))
   test(`${how} made before the plug-in refuses a preset lands on the sound that plays, and shows there`, async ({
     editor,
   }) => {
@@ -1057,13 +1091,16 @@ for (const [how, edit] of EDITS_BEFORE_A_REFUSAL)
     };
     await editor.importPreset(presetDocument({ oscillator: { fold: 7 } }));
     editor.lose = () => false;
-    await edit(editor);
+    await edit(control(editor), editor);
+    const made = await shownBy(control(editor));
     editor.holdScripts(false);
     await editor.page.getByText("couldn't load this preset (params)").waitFor();
     await editor.button('Dismiss').click();
     await editor.settle();
     const shown = await readout(editor);
-    expect(await shownName(editor)).toMatch(/\*$/);
+    // The sound that plays keeps the user's edit, and is changed by it unless the edit only turned the plate or the theme.
+    expect(await shownBy(control(editor))).toBe(made);
+    expect(await shownName(editor)).toMatch(view ? /[^*]$/ : /\*$/);
     await editor.open();
     expect(await readout(editor)).toEqual(shown);
   });
