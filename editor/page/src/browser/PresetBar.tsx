@@ -36,7 +36,7 @@ export function PresetBar() {
         <BarSaveAs seed={saveAs} />
       ) : (
         <>
-          <IconWord icon="left" label="Previous preset" tip="preset.prev" onClick={() => stepPreset(-1)} />
+          <IconWord icon="left" label="Previous preset" tip="preset.prev" acrossLoads onClick={() => stepPreset(-1)} />
           <button
             type="button"
             className={classes('preset-name', warning && 'is-warning')}
@@ -53,7 +53,7 @@ export function PresetBar() {
             </span>
             {!warning && <Icon name="down" size={6} />}
           </button>
-          <IconWord icon="right" label="Next preset" tip="preset.next" onClick={() => stepPreset(1)} />
+          <IconWord icon="right" label="Next preset" tip="preset.next" acrossLoads onClick={() => stepPreset(1)} />
         </>
       )}
       {open && bar && <PresetBrowser anchor={bar} onClose={() => setOpen(false)} />}

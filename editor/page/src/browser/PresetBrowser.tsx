@@ -72,7 +72,7 @@ export function PresetBrowser({ anchor, onClose }: { anchor: Element; onClose():
               <Word look="chip" tip={TIP} onClick={() => setSavingAs(true)}>
                 Save As
               </Word>
-              <Word look="chip" tip={TIP} onClick={thenClose(loadInit)}>
+              <Word look="chip" tip={TIP} acrossLoads onClick={thenClose(loadInit)}>
                 Init
               </Word>
               <DeleteWord look="chip" disabled={!isOwn} onDelete={thenClose(() => current && deletePreset(current))}>
@@ -80,7 +80,7 @@ export function PresetBrowser({ anchor, onClose }: { anchor: Element; onClose():
               </DeleteWord>
             </div>
             <div className="browser-tools">
-              <Word tip={TIP} onClick={thenClose(importPreset)}>
+              <Word tip={TIP} acrossLoads onClick={thenClose(importPreset)}>
                 Import
               </Word>
               <Word tip={TIP} onClick={thenClose(exportPreset)}>

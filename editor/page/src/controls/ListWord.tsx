@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { classes } from './classes';
 import { Icon } from './Icon';
+import { isClickAcrossLoad } from '../state';
 import { usePressOutside } from './pointer';
 import { Popover } from './Popover';
 import { Word, type WordProps } from './Word';
@@ -60,9 +61,9 @@ function Menu({ anchor, label, options, chosen, onChoose, onClose, columns = 1, 
             role="option"
             aria-selected={index === chosen}
             data-tip={tip}
-            onClick={() => {
+            onClick={(event) => {
               onClose();
-              onChoose(index);
+              if (!isClickAcrossLoad(event)) onChoose(index);
             }}
           >
             {option}

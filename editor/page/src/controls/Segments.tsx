@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { classes } from './classes';
+import { isClickAcrossLoad } from '../state';
 import { declineFocus } from './pointer';
 import './words.css';
 
@@ -38,7 +39,7 @@ export function Segments({ label, options, chosen, onChoose, tip, look = 'keys',
             aria-label={option.label}
             data-tip={option.tip ?? tip}
             onMouseDown={declineFocus}
-            onClick={() => onChoose(index)}
+            onClick={(event) => isClickAcrossLoad(event) || onChoose(index)}
           >
             {option.text}
           </button>

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { holdAroundStep } from '../bridge';
+import { isPressAcrossLoad } from '../state';
 import { classes } from './classes';
 import { beginDrag, keyedOrClicked, useLatest, useWheel, type Direction } from './pointer';
 import { IconWord, Word, type WordProps } from './Word';
@@ -27,7 +28,8 @@ export function CycleWord({ onStep, className, ...rest }: CycleWordProps) {
             latest.current(travelled > 0 ? 1 : -1);
             travelled = 0;
           },
-          end: (moved, { type }) => !moved && type === 'pointerup' && latest.current(1),
+          // A press that a new sound met before it was let go was meant for the sound before.
+          end: (moved, { type }) => !moved && type === 'pointerup' && !isPressAcrossLoad() && latest.current(1),
         });
       }}
       // Pointer clicks are handled above; a click without a count comes from the keyboard.

@@ -1,6 +1,7 @@
 import type { ComponentProps } from 'react';
 import { classes } from './classes';
 import { Icon, type IconName } from './Icon';
+import { isClickAcrossLoad } from '../state';
 import { declineFocus, keyedOrClicked } from './pointer';
 import './words.css';
 
@@ -13,10 +14,15 @@ export interface WordProps extends ComponentProps<'button'> {
   look?: 'plain' | 'chip' | 'solid';
   /** Waiting for a second click that cannot be taken back, or reporting trouble. */
   warning?: boolean;
+  /**
+   * Counts a click whose press began before another sound loaded. A word that edits the sound takes no such click,
+   * which was meant for the sound before; words that step through the history or the presets take every click.
+   */
+  acrossLoads?: boolean;
 }
 
 /** A word that acts on a click. */
-export function Word({ tip, on, look = 'plain', warning, className, ...rest }: WordProps) {
+export function Word({ tip, on, look = 'plain', warning, acrossLoads, className, onClick, ...rest }: WordProps) {
   return (
     <button
       type="button"
@@ -24,6 +30,7 @@ export function Word({ tip, on, look = 'plain', warning, className, ...rest }: W
       data-tip={tip}
       aria-pressed={on}
       onMouseDown={declineFocus}
+      onClick={(event) => (acrossLoads || !isClickAcrossLoad(event)) && onClick?.(event)}
       {...rest}
     />
   );

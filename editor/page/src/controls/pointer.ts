@@ -7,7 +7,7 @@ import {
   useRef,
 } from 'react';
 import { holdAroundStep } from '../bridge';
-import { soundLoads } from '../state';
+import { isClickAcrossLoad, soundLoads } from '../state';
 
 declare global {
   interface Window {
@@ -153,11 +153,12 @@ const KEY_DIRECTIONS: Partial<Record<string, Direction>> = { ArrowUp: 1, ArrowRi
 
 /**
  * A click without a count comes from the keyboard. A run of keyed steps on one control is one undo step, as a run of
- * wheel notches on it is; a pointer's clicks are framed by their own presses.
+ * wheel notches on it is; a pointer's clicks are framed by their own presses, and act only on the sound they were
+ * pressed on.
  */
-export function keyedOrClicked({ detail }: { detail: number }, control: Element | null, step: () => void): void {
-  if (detail === 0) holdAroundStep(control, step);
-  else step();
+export function keyedOrClicked(event: { detail: number }, control: Element | null, step: () => void): void {
+  if (event.detail === 0) holdAroundStep(control, step);
+  else if (!isClickAcrossLoad(event)) step();
 }
 
 /**

@@ -18,8 +18,8 @@ export function Header() {
         <span>1.1</span>
       </h1>
       <div className="header-tools row">
-        <IconWord icon="undo" size={9} label="Undo" tip="history.undo" disabled={!canUndo} onClick={undo} />
-        <IconWord icon="redo" size={9} label="Redo" tip="history.redo" disabled={!canRedo} onClick={redo} />
+        <IconWord icon="undo" size={9} label="Undo" tip="history.undo" acrossLoads disabled={!canUndo} onClick={undo} />
+        <IconWord icon="redo" size={9} label="Redo" tip="history.redo" acrossLoads disabled={!canRedo} onClick={redo} />
         <Segments
           label="Plate side"
           tip="plate.side"

@@ -8,7 +8,7 @@ export function Notice() {
     notice && (
       <div className="notice popover row" role="alert">
         {notice}
-        <IconWord icon="close" label="Dismiss" onClick={() => setNotice(null)} />
+        <IconWord icon="close" label="Dismiss" acrossLoads onClick={() => setNotice(null)} />
       </div>
     )
   );
@@ -21,7 +21,7 @@ export function WaitingScreen() {
       <div className="waiting" role="status">
         <p className="title">{waiting === 'loading' ? 'loading your sound' : 'your sound has not loaded'}</p>
         {waiting === 'failed' && (
-          <Word look="solid" onClick={retryHandshake}>
+          <Word look="solid" acrossLoads onClick={retryHandshake}>
             try again
           </Word>
         )}

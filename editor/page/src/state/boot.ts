@@ -27,6 +27,7 @@ import {
   receiveTuningLoadResult,
   useTuning,
 } from './tuning';
+import { watchPresses } from './sound';
 import { flushUiState, syncUiState } from './uiStateSync';
 import { useView } from './view';
 
@@ -76,6 +77,7 @@ export function boot(): void {
   trackCables();
   syncUiState();
   watchGestures();
+  watchPresses();
   watchTextFocus();
   passKeysToHost();
   window.addEventListener('contextmenu', (event) => event.preventDefault());

@@ -53,7 +53,17 @@ export {
 } from './picks';
 export { isPatchUnanswered } from './patch';
 export { captureSide, relinkValue, useBothHeld, useMidpointSwitch, useSideUnsaved } from './sides';
-export { getSound, soundLoads, useChoice, useFader, usePlain, usePosition, useSound } from './sound';
+export {
+  getSound,
+  isClickAcrossLoad,
+  isPressAcrossLoad,
+  soundLoads,
+  useChoice,
+  useFader,
+  usePlain,
+  usePosition,
+  useSound,
+} from './sound';
 export { selectTuning, stepTuning, useTuning } from './tuning';
 export { redo, undo } from './uiStateSync';
 export * from './view';

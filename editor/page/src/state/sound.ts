@@ -29,6 +29,21 @@ let loads = 0;
 export const noteSoundLoaded = () => void loads++;
 export const soundLoads = () => loads;
 
+/** The sounds loaded when the latest press on the page began. */
+let loadsAtPress: number | undefined;
+
+/** Follows the presses on the page, so that a click can tell which sound it was pressed on. */
+export const watchPresses = () => window.addEventListener('pointerdown', () => (loadsAtPress = loads), true);
+
+/**
+ * Whether a click ends a press that began on a sound that has been replaced since: such a click acts on none, as it was
+ * meant for a sound that is no longer there. A click from the keyboard (no count) acts at once, on the sound it meets.
+ */
+export const isClickAcrossLoad = ({ detail }: { detail: number }) => detail > 0 && isPressAcrossLoad();
+
+/** Whether the latest press began on a sound that has been replaced since. */
+export const isPressAcrossLoad = () => loadsAtPress !== undefined && loadsAtPress !== loads;
+
 /** The sound as it is saved and compared: without whatever a lane is doing to the fader at this moment. */
 export const restingSound = (): Sound => soundAt(getSound(), getSound().restingFader);
 

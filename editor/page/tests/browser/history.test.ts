@@ -751,6 +751,41 @@ test('a press on an LFO rate that a preset loads during leaves the clock of the 
   expect(await clock()).not.toEqual(loaded);
 });
 
+/** Words and buttons that act on the sound, each with a click that changes what the page shows. */
+const PRESSED_ACROSS_A_LOAD: Record<string, (editor: Editor) => Locator> = {
+  'the glide word': ({ page }) => page.locator('[data-tip="glide.mode"]').first(),
+  "a filter's knob word": ({ page }) => page.getByRole('group', { name: 'Filter A' }).locator('.knob-door').first(),
+  'a filter lock': (editor) => editor.button('Filter A lock').first(),
+  'an LFO switch': (editor) => lfoSwitch(editor),
+  'an LFO clock word': ({ page }) => page.locator('[data-tip="lfo.clock"]').first(),
+  'an LFO shape word': ({ page }) => page.locator('.lfo-pattern').first(),
+  'the Mono word': ({ page }) => page.locator('[data-tip="voice.mono"]').first(),
+  'a degree': ({ page }) => page.getByRole('checkbox').nth(1),
+  'the low-pass gate': ({ page }) => page.getByRole('switch', { name: 'Low-pass gate' }),
+  'the Capture A button': (editor) => editor.button('Capture A'),
+  'a roll of the oscillator': (editor) => editor.button('Roll oscillator'),
+};
+
+for (const [what, control] of Object.entries(PRESSED_ACROSS_A_LOAD))
+  test(`a press on ${what} that a preset loads during does nothing when it is let go`, async ({ editor }) => {
+    editor.writePreset('User/After.tavro', presetDocument({ name: 'After', oscillator: { fold: 3 } }));
+    const deliver = await answerLate(editor, 'After');
+    const { mouse } = editor.page;
+    const { x, y } = await centre(control(editor));
+    await mouse.move(x, y);
+    await mouse.down();
+    await deliver();
+    await editor.settle();
+    const loaded = await readout(editor);
+    await mouse.up();
+    await editor.settle();
+    expect(await readout(editor)).toEqual(loaded);
+    // The next click is the user's own, on the sound that is there.
+    await mouse.click(x, y);
+    await editor.settle();
+    expect(await readout(editor)).not.toEqual(loaded);
+  });
+
 // The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
 const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [
   [

@@ -9,7 +9,16 @@ import { useFlash } from '../../controls/useFlash';
 import { useGlide } from '../../controls/useGlide';
 import { asPosition } from '../../params';
 import type { SideLetter } from '../../sound/sound';
-import { captureSide, setFader, useBothHeld, useFader, useMidpointSwitch, useSideUnsaved, useSound } from '../../state';
+import {
+  captureSide,
+  isClickAcrossLoad,
+  setFader,
+  useBothHeld,
+  useFader,
+  useMidpointSwitch,
+  useSideUnsaved,
+  useSound,
+} from '../../state';
 import './morph.css';
 
 const FLASH_MS = 350;
@@ -22,7 +31,8 @@ function SideButton({ letter }: { letter: SideLetter }) {
   const blends = useBothHeld();
   const fader = useFader();
   const flash = useFlash(FLASH_MS);
-  const capture = () => {
+  const capture = (event: { detail: number }) => {
+    if (isClickAcrossLoad(event)) return;
     flash.raise();
     captureSide(letter);
   };

@@ -5,7 +5,7 @@ import { declineFocus } from '../../controls/pointer';
 import { LFO_PATTERNS } from '../../params';
 import { isRollSkipped, ROLL_KEYS, type RollGroup } from '../../sound/rolls';
 import type { Sound } from '../../sound/sound';
-import { roll, useSound } from '../../state';
+import { isClickAcrossLoad, roll, useSound } from '../../state';
 import type { Tint } from '../../theme/themes';
 import './zazevedi.css';
 
@@ -50,7 +50,7 @@ function SeedBed({ group, name, tip, tint, weight }: Bed) {
       data-tip={tip}
       aria-label={`Roll ${group}`}
       onMouseDown={declineFocus}
-      onClick={({ shiftKey }) => roll(group, shiftKey)}
+      onClick={(event) => isClickAcrossLoad(event) || roll(group, event.shiftKey)}
     >
       <span className="seed-stems">
         {levels.map((level, index) => (
