@@ -284,8 +284,9 @@ bool Bridge::saveState(const clap_ostream_t& stream) {
 void Bridge::deliverShownValues(Lock& lock) {
     const std::uint64_t upToSerial = lastSerial_;
     if (!collectUndelivered()) return;
-    const bool buffersCome = clap_.isRendering() || (lastProcessingThread_.load() != platform::currentThreadNumber() &&
-                                                     lag_.sinceLastBuffer() < kBuffersStoppedAfter);
+    const bool buffersCome =
+        clap_.isRendering() || (lastProcessingThread_.load() != platform::currentThreadNumber() &&
+                                (clap_.putsOffFlushes() || lag_.sinceLastBuffer() < kBuffersStoppedAfter));
     if (!clap_.isStopped() && buffersCome) {
         for (const auto& [id, announced] : announced_) {
             if (!isAwaited(id, announced)) continue;
@@ -311,7 +312,7 @@ bool Bridge::waitForValuesTaken(std::uint64_t request, std::uint64_t upToSerial)
     const Clock::time_point giveUp = Clock::now() + kLongestSaveWait;
     while (valuesTaken_.load() < request && deliveredThrough_.load() < upToSerial) {
         if (clap_.isStopped() || Clock::now() > giveUp ||
-            (lag_.sinceLastBuffer() > kBuffersStoppedAfter && !clap_.isRendering()))
+            (lag_.sinceLastBuffer() > kBuffersStoppedAfter && !clap_.isRendering() && !clap_.putsOffFlushes()))
             return false;
         std::this_thread::sleep_for(kSaveWaitStep);
     }
@@ -441,9 +442,11 @@ void Bridge::idle() {
     if (clap_.requests().callback.take()) clap_.plugin()->on_main_thread(clap_.plugin());
     if (afterLoad) clap_.requests().rescan.take();
     const bool flushWanted = clap_.requests().flush.take();
-    if (flushPutOff_.take() || flushWanted) {
+    const bool putOff = flushPutOff_.take();
+    const bool requested = requestPutOff_.take() || flushWanted;
+    if (putOff || requested) {
         const Lock lock(mutex_);
-        flushIfStopped();
+        flushIfStopped(requested ? ClapInstance::For::Request : ClapInstance::For::Edit);
     }
     if (const IPtr handler = handler_) reportToHost(*handler);
     idling_ = false;
@@ -452,15 +455,17 @@ void Bridge::idle() {
 // While no buffers come, nothing else would bring the announced values in or the editor's edits out. That includes
 // a value announced while the last buffer was under way. A flush put off while buffers may come at once is tried again
 // at each idle, until it goes ahead or buffers come.
-void Bridge::flushIfStopped() {
+void Bridge::flushIfStopped(ClapInstance::For purpose) {
     collectUndelivered();
     const Reports reports(*this);
-    if (clap_.flushIfStopped(flushEvents_.list(), reports.list(), [this] { noteValuesFlushed(); })) {
+    if (clap_.flushIfStopped(
+            flushEvents_.list(), reports.list(), [this] { noteValuesFlushed(); }, purpose)) {
         markDelivered(lastSerial_);
         return;
     }
     const bool putOff = clap_.putsOffFlushes();
     if (putOff) flushPutOff_.raise();
+    if (putOff && purpose == ClapInstance::For::Request) requestPutOff_.raise();
     leaveForNextBuffer(putOff);
 }
 

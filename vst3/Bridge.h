@@ -165,7 +165,7 @@ private:
     // Neither delivered nor brought by a buffer yet.
     bool isAwaited(clap_id id, const Announced& announced) const;
     bool collectUndelivered();
-    void flushIfStopped();
+    void flushIfStopped(ClapInstance::For purpose = ClapInstance::For::Edit);
     void leaveForNextBuffer(bool flushPutOff);
     bool flushBetweenBuffers();
     void noteValuesFlushed();
@@ -214,7 +214,8 @@ private:
     std::atomic<std::uint64_t> loadsBegun_{0};
     std::atomic<int> loadsUnderway_{0};
     Mark loadAwaitsMainThread_;
-    Mark flushPutOff_;  // until buffers come, or the start or stop that put it off has lasted
+    Mark flushPutOff_;    // until buffers come, or the start or stop that put it off has lasted
+    Mark requestPutOff_;  // the instrument's own, among them
 
     std::mutex mutex_;
     InputEvents flushEvents_;

@@ -6,15 +6,6 @@
 #include <thread>
 
 namespace virela::vst3 {
-namespace {
-
-// A host that stops on the thread that processes may start again at once, with only a moment between the two calls,
-// and one that starts on another thread sends the first buffer soon after. A stop that has lasted this long is no
-// restart, and a start no sign of buffers to come: longer than a busy system keeps a thread from running.
-constexpr std::chrono::milliseconds kFlushesPutOffFor{250};
-
-}  // namespace
-
 ClapInstance::ClapInstance(const clap_plugin_factory_t& factory)
     : host_{.clap_version = kClapVersion,
             .host_data = this,
@@ -84,8 +75,10 @@ const void* ClapInstance::hostExtension(const clap_host_t*, const char* id) {
     return nullptr;
 }
 
+// Some hosts send the first buffer without a word about processing, at any moment after the activation.
 bool ClapInstance::activate(double sampleRate, std::uint32_t maxFrames) {
     deactivate();
+    putOffFlushes();
     active_.store(plugin_->activate(plugin_, sampleRate, 1, maxFrames));
     return isActive();
 }
@@ -160,26 +153,48 @@ void ClapInstance::announceProcessing() {
     }
 }
 
+// While the instrument is active and stopped, a buffer may come at once after a stop or an activation, whoever made it.
 bool ClapInstance::isStopped() const {
     const Run run = run_.load();
-    return run == Run::Stopped || (putsOffFlushes(run) && hasPutOffLasted());
+    if (run == Run::Stopped) return !isActive() || hasPutOffLasted();
+    return putsOffFlushes(run) && hasPutOffLasted();
 }
 
-bool ClapInstance::hasPutOffLasted() const {
-    return Clock::now().time_since_epoch().count() - putOffSince_.load() >= Clock::duration(kFlushesPutOffFor).count();
+bool ClapInstance::putsOffFlushes() const {
+    const Run run = run_.load();
+    if (putsOffFlushes(run)) return true;
+    return run == Run::Stopped && isActive() && !(hasPutOffLasted() && haveEditFlushesBeenSpaced());
+}
+
+bool ClapInstance::hasLasted(const Shared<Clock::rep>& since) {
+    return Clock::now().time_since_epoch().count() - since.load() >= Clock::duration(kFlushesPutOffFor).count();
 }
 
 bool ClapInstance::flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
-                                  const WhileHeld& whileHeld) {
-    if (!holdIfStopped()) return false;
+                                  const WhileHeld& whileHeld, For purpose) {
+    if (!holdIfStopped(purpose)) return false;
     flush(in, out, whileHeld);
     return true;
 }
 
 // Flushes put off go ahead once that has lasted, and a stop that was put off is made. A restart, a buffer and a flush
 // put off anew, all between the look at the clock and the hold, are let be; a stop that came meanwhile is made.
-bool ClapInstance::holdIfStopped() {
-    if (hold(Run::Stopped)) return true;
+bool ClapInstance::holdIfStopped(For purpose) {
+    const bool waitsForBuffers = purpose == For::Edit && isActive();
+    if (waitsForBuffers && !(hasPutOffLasted() && haveEditFlushesBeenSpaced())) return false;
+    if (hold(Run::Stopped)) {
+        if (Run seen = Run::Flushing;
+            waitsForBuffers && !hasPutOffLasted() && run_.compare_exchange_strong(seen, Run::Stopped)) {
+            if (startAfterFlush_.exchange(false)) {
+                putOffFlushes();
+                seen = Run::Stopped;
+                run_.compare_exchange_strong(seen, Run::Starting);
+            }
+            return false;
+        }
+        noteHeldByAnotherThread();
+        return true;
+    }
     const Run putOff = run_.load();
     if (!putsOffFlushes(putOff) || !hasPutOffLasted() || !hold(putOff)) return false;
     if (Run seen = Run::Flushing; !hasPutOffLasted() && run_.compare_exchange_strong(seen, putOff)) return false;
@@ -187,7 +202,12 @@ bool ClapInstance::holdIfStopped() {
         plugin_->stop_processing(plugin_);
         heldFrom_ = Run::Stopped;
     }
+    noteHeldByAnotherThread();
     return true;
+}
+
+void ClapInstance::noteHeldByAnotherThread() {
+    if (isActive()) heldByAnotherThreadSince_.store(Clock::now().time_since_epoch().count());
 }
 
 bool ClapInstance::holdUnlessProcessing() { return hold(Run::Stopped) || hold(Run::Pausing) || hold(Run::Starting); }
@@ -201,8 +221,7 @@ bool ClapInstance::hold(Run from) {
 
 bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap_output_events_t& out,
                                        const WhileHeld& whileHeld) {
-    if (flushIfStopped(in, out, whileHeld)) return true;
-    if (!claimBetweenBuffers()) return flushIfStopped(in, out, whileHeld);
+    if (!holdIfStopped(For::Save) && !claimBetweenBuffers() && !holdIfStopped(For::Save)) return false;
     flush(in, out, whileHeld);
     return true;
 }
@@ -211,7 +230,10 @@ bool ClapInstance::flushBetweenBuffers(const clap_input_events_t& in, const clap
 bool ClapInstance::claimBetweenBuffers() {
     for (Run seen = run_.load();; seen = run_.load()) {
         const bool buffersMayCome = isStarted(seen) || seen == Run::Starting;
-        if (buffersMayCome && hold(seen)) return true;
+        if (buffersMayCome && hold(seen)) {
+            noteHeldByAnotherThread();
+            return true;
+        }
         if (!buffersMayCome && seen != Run::Rendering && !isFlushing(seen)) return false;
         std::this_thread::yield();
     }

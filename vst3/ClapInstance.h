@@ -14,6 +14,11 @@ namespace virela::vst3 {
 // here and served later on the main thread.
 class ClapInstance {
 public:
+    // A host that stops on the thread that processes may start again at once, with only a moment between the two
+    // calls, and one that starts on another thread sends the first buffer soon after. A stop that has lasted this long
+    // is no restart, and a start no sign of buffers to come: longer than a busy system keeps a thread from running.
+    static constexpr std::chrono::milliseconds kFlushesPutOffFor{250};
+
     struct Requests {
         Mark callback, flush, rescan, dirty;
     };
@@ -56,18 +61,25 @@ public:
     // Either thread: buffers are to come. Takes back a stop that has not been made yet, or puts off other threads'
     // flushes until the first buffer, which starts processing, or until none has come for a while.
     void announceProcessing();
+    // Main thread: the host has stopped processing, and may start again on another thread at once.
+    void putOffFlushes() { putOffSince_.store(Clock::now().time_since_epoch().count()); }
     // True until processing starts, and again once it has stopped, or flushes have been put off for a while.
     bool isStopped() const;
     // Buffers may come at once, and flushes wait for them.
-    bool putsOffFlushes() const { return putsOffFlushes(run_.load()); }
+    bool putsOffFlushes() const;
     bool isRendering() const { return run_.load() == Run::Rendering; }
 
     // Exchanges events with the instrument, unless it is processing and does so by itself. `whileHeld` runs first, once
     // the instrument is held. The thread that processes holds the instrument first, and then may change the events
     // before it flushes them.
     using WhileHeld = std::function<void()>;
+    // A save, and the instrument's own request, hold the instrument as soon as it is stopped. A host's edit waits
+    // while a buffer may come at once after an activation or a stop, and since each flush of another thread is itself
+    // a moment that a start may meet, and hosts may send edits without a pause, the flushes of edits also come no
+    // closer together than flushes are put off for.
+    enum class For { Save, Request, Edit };
     bool flushIfStopped(const clap_input_events_t& in, const clap_output_events_t& out,
-                        const WhileHeld& whileHeld = nullptr);
+                        const WhileHeld& whileHeld = nullptr, For purpose = For::Edit);
     // The thread that processes, for a call that brings no sound: holds the instrument while it is stopped, or while
     // flushes are put off, which they stay.
     bool holdUnlessProcessing();
@@ -96,12 +108,15 @@ private:
     static bool isStarted(Run run) { return run == Run::Processing || run == Run::Pausing; }
     static bool putsOffFlushes(Run run) { return run == Run::Starting || run == Run::Pausing; }
     static const void* hostExtension(const clap_host_t* host, const char* id);
-    bool holdIfStopped();
+    bool holdIfStopped(For purpose);
+    void noteHeldByAnotherThread();
     // Moves from `from` to `Flushing`, noting where the flush returns to.
     bool hold(Run from);
     // Holds the instrument while buffers may come, once none is being rendered and no other flush is under way.
     bool claimBetweenBuffers();
-    bool hasPutOffLasted() const;
+    bool hasPutOffLasted() const { return hasLasted(putOffSince_); }
+    bool haveEditFlushesBeenSpaced() const { return hasLasted(heldByAnotherThreadSince_); }
+    static bool hasLasted(const Shared<Clock::rep>& since);
     void flush(const clap_input_events_t& in, const clap_output_events_t& out, const WhileHeld& whileHeld = nullptr);
 
     clap_host_t host_;
@@ -113,6 +128,7 @@ private:
     Run heldFrom_ = Run::Stopped;               // written and read by the flush that holds the instrument
     std::atomic<bool> startAfterFlush_{false};  // a start that came during a flush
     Shared<Clock::rep> putOffSince_;
+    Shared<Clock::rep> heldByAnotherThreadSince_;  // while active
     Shared<std::uint64_t> holdsEnded_;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

@@ -111,16 +111,19 @@ tresult Processor::setupProcessing(Vst::ProcessSetup& setup) {
 }
 
 // Processing starts with the first buffer, as some hosts never announce it and others announce it long before. Hosts
-// that stop on the thread that processes often start again at once, before the main thread could tell.
+// that stop on the thread that processes often start again at once, before the main thread could tell, and those that
+// stop on the main thread may start again on an audio thread as soon.
 tresult Processor::setProcessing(TBool processing) {
     ClapInstance& clap = bridge_.clap();
     if (!processing) bridge_.noteStopAnnounced();
-    if (processing)
+    if (processing) {
         clap.announceProcessing();
-    else if (bridge_.isAudioThread())
+    } else if (bridge_.isAudioThread()) {
         clap.pauseProcessing();
-    else
+    } else {
+        clap.putOffFlushes();
         clap.stopProcessing();
+    }
     return kResultOk;
 }
 

@@ -111,6 +111,7 @@ TEST(ThreadsClapInstance, AStartDuringAFlushPutsOffTheFlushesAfterIt) {
     HeldInstrument held;
     vst3::ClapInstance clap(held.factory);
     ASSERT_TRUE(clap.activate(48000, 128));
+    std::this_thread::sleep_for(vst3::ClapInstance::kFlushesPutOffFor);  // a buffer may come at once after activation
     std::thread flush([&] { EXPECT_TRUE(clap.flushIfStopped(kNoInput, kNoOutput)); });
     while (!held.flushing) std::this_thread::yield();
     clap.announceProcessing();  // the host's start, on its audio thread

@@ -1,13 +1,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "tests/support/Rig.h"
 #include "tests/support/Signal.h"
 #include "tests/vst3host/Vst3Rig.h"
 
-// Hosts that stop and start processing on the thread that processes, while the main thread edits.
+// Hosts that stop and start processing on the thread that processes, or on another thread than the one that stopped,
+// while the main thread edits or saves.
 namespace virela::test {
 namespace {
 
@@ -111,6 +115,94 @@ TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenTheMainThreadRestartsProcessingBe
     audio.join();
     EXPECT_EQ(silentFirst.load(), 0) << "of " << kRestarts << " restarts";
     EXPECT_EQ(silentOther.load(), 0);
+}
+
+// A host that stops on its main thread may start again on its audio thread and send a buffer at once, while the main
+// thread edits without a pause.
+TEST(ThreadsVst3Restart, NoBufferGoesSilentWhenTheAudioThreadStartsAfterAStopOnTheMainThread) {
+    constexpr int kRestarts = 2000;
+    Vst3Rig rig;
+    rig.activate(48000, kFrames);
+    enum Phase { kPlaying, kStopWanted, kStopped };
+    std::atomic<int> phase{kPlaying};
+    std::atomic<bool> done{false};
+    std::atomic<int> silentFirst{0}, silentOther{0};
+    std::thread audio([&] {
+        std::vector<float> left(kFrames), right(kFrames);
+        rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}}};
+        for (int buffer = 0; buffer < kBuffersBeforeCount; ++buffer) rig.process(left, right);
+        std::mt19937 random(1);
+        for (int restart = 0; restart < kRestarts; ++restart) {
+            phase.store(kStopWanted);
+            while (phase.load() != kStopped) std::this_thread::yield();
+            for (int spin = std::uniform_int_distribution(0, 2000)(random); spin > 0; --spin) phase.load();
+            rig.processor->setProcessing(true);
+            phase.store(kPlaying);
+            const auto key = static_cast<int16>(50 + restart % 20);
+            rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, key, 0.0f, 0.8f, 0, -1}}};
+            rig.process(left, right);
+            const bool firstSilent = isSilent(left);
+            if (firstSilent) silentFirst++;
+            for (int buffer = 0; buffer < 3; ++buffer) {
+                rig.process(left, right);
+                if (!firstSilent && isSilent(left)) silentOther++;
+            }
+        }
+        done.store(true);
+    });
+    for (int edit = 0; !done.load(); ++edit) {
+        if (phase.load() == kStopWanted) {
+            rig.processor->setProcessing(false);
+            phase.store(kStopped);
+        }
+        rig.controller->setParamNormalized(kParamFoldBias, (edit % 64) / 64.0);
+        if (edit % 16 == 0) rig.host.loop->turn();
+    }
+    audio.join();
+    EXPECT_EQ(silentFirst.load(), 0) << "of " << kRestarts << " restarts";
+    EXPECT_EQ(silentOther.load(), 0);
+}
+
+// A host that activates without a word about processing and sends its first buffer soon after, while the main thread
+// edits and saves: no save may hold the instrument when that buffer comes, and each holds the edit before it.
+TEST(ThreadsVst3Restart, TheFirstBufferAfterAnActivationIsNotSilencedBySaves) {
+    constexpr int kActivations = 100;
+    Vst3Rig rig, reader;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kFrames, 48000};
+    ASSERT_EQ(rig.processor->setupProcessing(setup), kResultOk);
+    enum Phase { kInactive, kActive, kPlayed };
+    std::atomic<int> phase{kInactive};
+    std::atomic<int> silentFirst{0};
+    std::thread audio([&] {
+        std::vector<float> left(kFrames), right(kFrames);
+        std::mt19937 random(1);
+        for (int activation = 0; activation < kActivations; ++activation) {
+            while (phase.load() != kActive) std::this_thread::yield();
+            for (int spin = std::uniform_int_distribution(0, 20000)(random); spin > 0; --spin) phase.load();
+            rig.events.events = {{.type = Vst::Event::kNoteOnEvent, .noteOn = {0, 60, 0.0f, 0.8f, 0, -1}}};
+            rig.process(left, right);
+            if (isSilent(left)) silentFirst++;
+            phase.store(kPlayed);
+        }
+    });
+    int staleSaves = 0;
+    for (int activation = 0; activation < kActivations; ++activation) {
+        ASSERT_EQ(rig.component->setActive(true), kResultOk);
+        phase.store(kActive);
+        for (int edit = 0; phase.load() == kActive; ++edit) {
+            const double value = (edit % 64) / 64.0;
+            rig.controller->setParamNormalized(kParamFoldBias, value);
+            const std::string saved = rig.saveState();
+            if (edit % 8 == 0 && (!reader.loadState(saved) ||
+                                  std::abs(reader.controller->getParamNormalized(kParamFoldBias) - value) > 1e-6))
+                ++staleSaves;
+        }
+        ASSERT_EQ(rig.component->setActive(false), kResultOk);
+        phase.store(kInactive);
+    }
+    audio.join();
+    EXPECT_EQ(silentFirst.load(), 0) << "of " << kActivations << " activations";
+    EXPECT_EQ(staleSaves, 0);
 }
 
 // An edit made after a stop on the thread that processes reaches the instrument, although this host never queues it:
