@@ -37,6 +37,10 @@ void DocumentCommands::onUiState(std::string_view json) {
         markDirtyIfChanged(core_, [&] { storeUiState(json); });
     else
         storeUiState(json);
+    // A press that ended before the page told this state, such as one on the theme or on a knob that did not move,
+    // leaves its entry open for what it led to; a state that differs from the entry's start by how the editor looks
+    // alone, or by nothing, leaves no Undo on offer.
+    if (edited && !core_.undo.holdActive()) core_.undo.forgetChangeThatLeftNothing();
 }
 
 void DocumentCommands::storeUiState(std::string_view json) {

@@ -1039,6 +1039,32 @@ for (const [how, edit] of EDITS_AFTER_AN_UNDO)
     await expectReopenedToShow(editor, edited);
   });
 
+/** Presses that change nothing an Undo takes back: how the plate looks, or a knob that is let go where it was. */
+const PRESSES_THAT_UNDO_NOTHING: Record<string, (editor: Editor) => Promise<unknown>> = {
+  'the theme mark': ({ page }) => page.locator('[data-tip="theme"]').first().click(),
+  'the back of the plate': ({ page }) =>
+    page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'back' }).click(),
+  'the side of the plate shown': ({ page }) =>
+    page.getByRole('radiogroup', { name: 'Plate side' }).getByRole('radio', { name: 'front' }).click(),
+  'Fold, let go unmoved': (editor) => slider(editor, 'Fold').first().click(),
+};
+
+for (const [what, press] of Object.entries(PRESSES_THAT_UNDO_NOTHING))
+  test(`a press on ${what} before an Undo's answer comes leaves Redo on offer and no Undo`, async ({ editor }) => {
+    await editor.drag(slider(editor, 'Fold').first(), { x: 0, y: -40 });
+    await editor.settle();
+    const folded = await editor.plain('fold');
+    // The plug-in takes the step at once; the page hears of it only after the press.
+    editor.holdScripts(true);
+    await editor.button('Undo').click();
+    await press(editor);
+    editor.holdScripts(false);
+    await editor.settle();
+    expect(await offered(editor)).toEqual([false, true]);
+    await editor.button('Redo').click();
+    expect(await editor.plain('fold')).toBeCloseTo(folded, 4);
+  });
+
 test('an Undo that the plug-in has nothing left for leaves the page taking in what later steps bring', async ({
   editor,
 }) => {
