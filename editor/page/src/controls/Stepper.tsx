@@ -29,7 +29,8 @@ export function CycleWord({ onStep, className, ...rest }: CycleWordProps) {
             travelled = 0;
           },
           // A press that a new sound met before it was let go was meant for the sound before.
-          end: (moved, { type }) => !moved && type === 'pointerup' && !isPressAcrossLoad() && latest.current(1),
+          end: (moved, { type, pointerId }) =>
+            !moved && type === 'pointerup' && !isPressAcrossLoad(pointerId) && latest.current(1),
         });
       }}
       // Pointer clicks are handled above; a click without a count comes from the keyboard.

@@ -786,6 +786,29 @@ for (const [what, control] of Object.entries(PRESSED_ACROSS_A_LOAD))
     expect(await readout(editor)).not.toEqual(loaded);
   });
 
+// A finger that touches the plate while the mouse is down presses for itself, and not for the mouse.
+for (const what of ['the glide word', 'an LFO shape word', 'the Capture A button', 'a roll of the oscillator'])
+  test(`a press on ${what} that a preset loads during does nothing when let go after a second finger's touch`, async ({
+    editor,
+  }) => {
+    editor.writePreset('User/After.tavro', presetDocument({ name: 'After', oscillator: { fold: 3 } }));
+    const deliver = await answerLate(editor, 'After');
+    const { mouse } = editor.page;
+    const { x, y } = await centre(PRESSED_ACROSS_A_LOAD[what]!(editor));
+    await mouse.move(x, y);
+    await mouse.down();
+    await deliver();
+    await editor.settle();
+    const loaded = await readout(editor);
+    await editor.page.evaluate(() => {
+      const touch = { pointerId: 7, pointerType: 'touch', isPrimary: false, bubbles: true, clientX: 2, clientY: 2 };
+      for (const type of ['pointerdown', 'pointerup']) document.body.dispatchEvent(new PointerEvent(type, touch));
+    });
+    await mouse.up();
+    await editor.settle();
+    expect([await readout(editor), await shownName(editor)]).toEqual([loaded, 'After']);
+  });
+
 // The plug-in's answers to the edits made before the file's answer must not show over the new sound once the hand lets go.
 const LATE_LOADS: [how: string, back: boolean, control: (editor: Editor) => Locator, gesture: Gesture][] = [
   [
