@@ -248,24 +248,24 @@ void Bridge::announceValue(clap_id id, double normalized) {
 }
 
 double Bridge::shownValue(clap_id id) {
-    {
-        const Lock lock(mutex_);
-        takeYields();
-        if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
-            return found->second.value;
-    }
-    double value = 0.0;
-    clap_.params().get_value(clap_.plugin(), id, &value);
-    return value;
+    if (const auto told = awaitedValue(id)) return *told;
+    return instrumentValue(id);
 }
 
 std::optional<double> Bridge::valueAfterHostsLast(clap_id id) {
-    {
-        const Lock lock(mutex_);
-        takeYields();
-        if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
-            return std::nullopt;
-    }
+    if (awaitedValue(id)) return std::nullopt;
+    return instrumentValue(id);
+}
+
+std::optional<double> Bridge::awaitedValue(clap_id id) {
+    const Lock lock(mutex_);
+    takeYields();
+    if (const auto found = announced_.find(id); found != announced_.end() && isAwaited(id, found->second))
+        return found->second.value;
+    return std::nullopt;
+}
+
+double Bridge::instrumentValue(clap_id id) const {
     double value = 0.0;
     clap_.params().get_value(clap_.plugin(), id, &value);
     return value;

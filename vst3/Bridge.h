@@ -185,6 +185,8 @@ private:
     // The instrument's value, once it has had the host's last value: it refuses one for a control that the editor
     // holds, and then keeps the editor's. None while that value is still on its way to it.
     std::optional<double> valueAfterHostsLast(clap_id id);
+    std::optional<double> awaitedValue(clap_id id);  // the host's told value that no buffer has brought yet
+    double instrumentValue(clap_id id) const;
 
     ClapInstance clap_;
     std::uint32_t paramCount_;
